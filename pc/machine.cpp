@@ -345,4 +345,8 @@ void delay_ms(unsigned ms) {
 
 void end_program(int exit_code) { throw ProgramEnd{exit_code}; }
 
+void set_exit_message(std::string message) { machine.exit_message = std::move(message); }
+
+const std::string& exit_message() { return machine.exit_message; }
+
 }  // namespace pc

@@ -87,6 +87,8 @@ struct Machine {
     std::uint64_t status_reads = 0;
     std::uint64_t retrace_ends_seen = 0;
     bool last_status_in_retrace = false;
+
+    std::string exit_message;
 };
 
 // The one PC.
@@ -183,5 +185,8 @@ struct ProgramEnd {
     int exit_code;
 };
 [[noreturn]] void end_program(int exit_code);
+// A message for standard error, shown by main once the terminal has been given back.
+void set_exit_message(std::string message);
+const std::string& exit_message();
 
 }  // namespace pc
