@@ -6,6 +6,22 @@
 
 extern std::uint8_t ScreenRows;
 
+// A screen other than the real one. Only the cursor fields are used by this unit.
+struct VirtualScreen {
+    std::uint8_t CursorCol;
+    std::uint8_t CursorRow;
+    std::uint8_t FirstLine;
+    std::uint8_t LastLine;
+};
+
+constexpr int kVirtualScreens = 10;
+// Slots 1..10; slot 0 stands for the real screen and is never filled.
+extern VirtualScreen* Screens[kVirtualScreens + 1];
+// The selected screen: 0 is the real one.
+extern std::uint8_t ActiveScreen;
+// Set to 11 when Prompt_Key is asked to prompt on a virtual screen.
+extern std::uint8_t RegionError;
+
 // Start-up step: empties the virtual-screen slots and records ScreenRows.
 void Init_Screen_Regions();
 
