@@ -1,0 +1,193 @@
+#include "app/application_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+
+#include "app/banner.h"
+#include "app/form_text.h"
+
+std::string App_Name;
+std::string App_File;
+
+std::string Make_App_Name(const std::string& handle) {
+    App_Name = handle;
+    const std::size_t space = handle.find(' ');
+    if (space != std::string::npos) App_Name = handle.substr(0, space) + "_" + handle.substr(space + 1, 8);
+    for (char& c : App_Name)
+        if (c == '\\' || c == '/' || c == ':') c = '_';
+    return App_Name + ".APP";
+}
+
+void Write_Line(const std::string& line) {
+    App_File += line;
+    App_File += "\r\n";
+}
+
+void Write_Banner() {
+    const auto& logo = Logo_Lines();
+    for (int k = 0; k < 7; ++k) Write_Line(logo[k]);
+    Write_Line(logo[6]);
+    for (int k = 7; k < 13; ++k) Write_Line(logo[k]);
+}
+
+namespace {
+
+// One report line after the banner: a fixed text, or a 15-character label followed by
+// answer `answer` (numbered from 1).
+struct ReportLine {
+    std::string_view text;
+    int answer = 0;
+};
+
+constexpr std::string_view kGroupsTitle = "oTHεR GRoUPS MεMBεR:";
+constexpr std::string_view kGroupsRule = "·──-──·──--───-──·─·";
+constexpr std::string_view kTitleRule = "·──-──·──--──-──·";
+
+const ReportLine kCourierReport[] = {
+    {""}, {"CoURiεR iNFoFORM"}, {kTitleRule}, {""},
+    {"HANDLε.........", 1}, {"REAL NAME......", 2}, {"VoiCE #........", 3},
+    {"BeST TiME......", 4}, {"CoUNTRy........", 5}, {"LD CALLS.......", 6}, {""},
+    {kGroupsTitle}, {kGroupsRule},
+    {"GRouP #1.......", 7}, {"GRouP #2.......", 8}, {"GRouP #3.......", 9}, {""},
+    {"oTHεR BoARDS oN:"}, {"·──-──·──--──--·"},
+    {"BoaRD #1.......", 10}, {"BoaRD #2.......", 11}, {"BoaRD #3.......", 12}, {""},
+    {"<EOI>"},
+};
+
+const ReportLine kDistroReport[] = {
+    {""}, {"DiSTRO iNFoFORM"}, {kTitleRule}, {""},
+    {"HANDLε.........", 1}, {"REAL NAME......", 2}, {"VoiCE #........", 3},
+    {"CoUNTRY........", 4}, {"MoDεM..........", 5}, {"BBS NAMε.......", 6}, {""},
+    {"NoDε NUMBεRS:"}, {"·──-──·──·─·"},
+    {"NoDε #1........", 7}, {"NoDε #2........", 8}, {"NoDε #3........", 9},
+    {"NoDε #4........", 10}, {""},
+    {"MεGA BYTεS.....", 11}, {"BBS SoFTWARε...", 12}, {""},
+    {kGroupsTitle}, {kGroupsRule},
+    {"GRouP #1.......", 13}, {"GRouP #2.......", 14}, {"GRouP #3.......", 15}, {""},
+    {"<EOI>"},
+};
+
+const ReportLine kUtilReport[] = {
+    {""}, {"UTiL iNFoFORM"}, {"·──-─---──-──·"}, {""},
+    {"HANDLε.........", 1}, {"REAL NAME......", 2}, {"VoiCE #........", 3},
+    {"BeST TiME......", 4}, {"CoUNTRy........", 5}, {"LD CALLS.......", 6},
+    {"PRG LANGUAGε...", 7}, {""},
+    {kGroupsTitle}, {kGroupsRule},
+    {"GRouP #1.......", 8}, {"GRouP #2.......", 9}, {"GRouP #3.......", 10}, {""},
+    {"WHAT CaN YoU Do FoR US"}, {"·──---────-──·──--──--·"},
+    {"1..............", 11}, {"2..............", 12}, {"3..............", 13},
+    {"4..............", 14}, {""},
+    {"<EOI>"},
+};
+
+std::span<const ReportLine> report_lines(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::Courier: return kCourierReport;
+    case ReportKind::Distro: return kDistroReport;
+    case ReportKind::Util: break;
+    }
+    return kUtilReport;
+}
+
+// Writes all of `bytes`, going on after partial writes and interrupted calls.
+bool write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The mode a plainly created file gets: 0666 less the umask.
+mode_t created_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Makes the rename itself durable; the file is complete and in place whatever this gives.
+void sync_current_directory() {
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+// Writes, flushes and closes the temporary file; 0 or the errno of the step that failed.
+int fill_temporary(int fd) {
+    int error = 0;
+    if (!write_all(fd, App_File)) error = errno;
+    // Some file systems cannot sync; their writes still count as done.
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
+}  // namespace
+
+void Write_Report(ReportKind kind, std::span<const std::string> answers) {
+    App_File.clear();
+    Write_Banner();
+    for (const ReportLine& line : report_lines(kind)) {
+        std::string text = Cp437(line.text);
+        if (line.answer > 0 && static_cast<std::size_t>(line.answer) <= answers.size())
+            text += answers[static_cast<std::size_t>(line.answer - 1)];
+        Write_Line(text);
+    }
+}
+
+SaveResult Save_App_File(const std::string& file_name) {
+    // Past a file size limit a write fails with EFBIG instead of the process being killed.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+
+    SaveResult result;
+    char temporary[] = ".apply-XXXXXX";
+    const int fd = ::mkostemp(temporary, O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno;
+    } else {
+        ::fchmod(fd, created_file_mode());  // a file system without modes keeps its own
+        result.error = fill_temporary(fd);
+        if (result.error == 0 && ::rename(temporary, file_name.c_str()) != 0) result.error = errno;
+        if (result.error == 0) {
+            sync_current_directory();
+            result.saved = true;
+        } else {
+            ::unlink(temporary);
+        }
+    }
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    return result;
+}
+
+std::string Save_Failure_Reason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return "the directory is not writable";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EFBIG: return "the file size limit was reached";
+    case ENOENT: return "the current directory no longer exists";
+    case EISDIR: return "a directory of that name is in the way";
+    default: break;
+    }
+    std::string reason;
+    for (const char* p = std::strerror(error); *p != '\0'; ++p)
+        if (*p >= 0x20 && *p < 0x7F) reason += *p;
+    return reason.empty() ? "error " + std::to_string(error) : reason;
+}
