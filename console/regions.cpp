@@ -9,7 +9,7 @@
 #include "pc/text_console.h"
 
 std::uint8_t ScreenRows = 25;
-VirtualScreen* Screens[kVirtualScreens + 1] = {};
+VirtualScreen* Screens[kVirtualScreens] = {};
 std::uint8_t ActiveScreen = 0;
 std::uint8_t RegionError = 0;
 
@@ -21,7 +21,8 @@ constexpr std::uint8_t kPromptOnVirtualScreen = 11;
 bool On_Real_Screen() { return WriteTarget.segment == ScreenSegment; }
 
 VirtualScreen* Selected_Screen() {
-    return ActiveScreen <= kVirtualScreens ? Screens[ActiveScreen] : nullptr;
+    if (ActiveScreen < 1 || ActiveScreen > kVirtualScreens) return nullptr;
+    return Screens[ActiveScreen - 1];
 }
 
 // Moves `count` cells from the screen at `offset` into memory. Without snow avoidance the

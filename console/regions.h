@@ -15,9 +15,9 @@ struct VirtualScreen {
 };
 
 constexpr int kVirtualScreens = 10;
-// Slots 1..10; slot 0 stands for the real screen and is never filled.
-extern VirtualScreen* Screens[kVirtualScreens + 1];
-// The selected screen: 0 is the real one.
+// The virtual screens; screen n (1..10) is slot n - 1. Empty unless a caller fills them.
+extern VirtualScreen* Screens[kVirtualScreens];
+// The selected screen: 0 is the real one, 1..10 a virtual one.
 extern std::uint8_t ActiveScreen;
 // Set to 11 when Prompt_Key is asked to prompt on a virtual screen.
 extern std::uint8_t RegionError;

@@ -231,3 +231,28 @@ TEST_F(ConsoleRegions, StartUpEmptiesVirtualScreensAndTakesScreenRowsFromTheWind
     EXPECT_EQ(RegionError, 0);
     EXPECT_EQ(ScreenRows, pc::window_bottom() + 1);
 }
+
+TEST_F(ConsoleRegions, AVirtualScreenKeepsCursorStateAndGetsNoPrompt) {
+    VirtualScreen screen{};
+    Screens[1] = &screen;
+    ActiveScreen = 2;
+    WriteTarget = {0x9000, 0};
+    pc::goto_xy(5, 5);
+    const std::uint8_t first = pc::machine.cursor_start;
+    Place_Cursor(30, 7);
+    Cursor_Block();
+    EXPECT_EQ(screen.CursorCol, 30);
+    EXPECT_EQ(screen.CursorRow, 7);
+    EXPECT_EQ(screen.FirstLine, 0);
+    EXPECT_EQ(screen.LastLine, 7);
+    EXPECT_EQ(pc::where_x(), 5);
+    EXPECT_EQ(pc::machine.cursor_start, first);
+
+    fill_pattern();
+    const auto before = page();
+    std::uint8_t key = 42;
+    Prompt_Key(1, 24, 15, 1, "shown nowhere", key);  // an empty script: no key may be read
+    EXPECT_EQ(RegionError, 11);
+    EXPECT_EQ(key, 42);
+    EXPECT_EQ(page(), before);
+}
