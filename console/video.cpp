@@ -1,6 +1,8 @@
 // Video adapter detection and direct writes into the text screen.
 #include "console/video.h"
 
+#include <cstddef>
+
 #include "pc/machine.h"
 
 std::uint16_t ScreenSegment = pc::kColourSegment;
@@ -91,7 +93,8 @@ std::int32_t Cell_Address(int col, int row) {
 }
 
 void Store_Cell(std::int32_t offset, std::uint16_t cell) {
-    // Cells off the page (a caller's text running past the last cell) are dropped.
+    // Cells off the page are dropped: here those outside the 16-bit segment, in the PC's
+    // store those past the page's last cell.
     if (offset < 0 || offset > 0xFFFF - 1) return;
     pc::poke16(WriteTarget.segment, static_cast<std::uint16_t>(offset), cell);
 }
