@@ -183,7 +183,7 @@ std::string Save_Failure_Reason(int error) {
     case EDQUOT: return "the disk is full";
     case EFBIG: return "the file size limit was reached";
     case ENOENT: return "the current directory no longer exists";
-    case EISDIR: return "a directory of that name is in the way";
+    case EISDIR: return "a directory has that name";
     default: break;
     }
     std::string reason;

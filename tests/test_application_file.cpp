@@ -10,6 +10,7 @@
 #include "app/application_file.h"
 #include "app/banner.h"
 #include "app/form_text.h"
+#include "support/courier_example.h"
 #include "support/scratch_dir.h"
 #include "support/unwritable_dir.h"
 
@@ -76,33 +77,7 @@ TEST(ApplicationFileReport, CourierWorkedExample) {
                                               "none", "", "", "", "", ""};
     EXPECT_EQ(Make_App_Name(answers[0]), "ABC_DEF.APP");
     Write_Report(ReportKind::Courier, answers);
-    const std::string expected = banner_bytes() + lines({
-        "",
-        "CoURi\xEER iNFoFORM",
-        "\xFA\xC4\xC4-\xC4\xC4\xFA\xC4\xC4--\xC4\xC4-\xC4\xC4\xFA",
-        "",
-        "HANDL\xEE.........ABC DEF",
-        "REAL NAME......Ann",
-        "VoiCE #........",
-        "BeST TiME......evenings",
-        "CoUNTRy........Atlantis",
-        "LD CALLS.......yes",
-        "",
-        "oTH\xEER GRoUPS M\xEEMB\xEER:",
-        "\xFA\xC4\xC4-\xC4\xC4\xFA\xC4\xC4--\xC4\xC4\xC4-\xC4\xC4\xFA\xC4\xFA",
-        "GRouP #1.......none",
-        "GRouP #2.......",
-        "GRouP #3.......",
-        "",
-        "oTH\xEER BoARDS oN:",
-        "\xFA\xC4\xC4-\xC4\xC4\xFA\xC4\xC4--\xC4\xC4--\xFA",
-        "BoaRD #1.......",
-        "BoaRD #2.......",
-        "BoaRD #3.......",
-        "",
-        "<EOI>",
-    });
-    EXPECT_EQ(App_File, expected);
+    EXPECT_EQ(App_File, Courier_Example_Bytes());
 }
 
 TEST(ApplicationFileReport, DistroLabelsAndAnswersInOrder) {
@@ -251,7 +226,7 @@ TEST(ApplicationFileSave, RunningOutOfRoomLeavesNoPartialFile) {
     EXPECT_EQ(file_bytes(dir.path() / "A.APP"), "old report\r\n");
 }
 
-TEST(ApplicationFileSave, ADirectoryInTheWayIsNotReplaced) {
+TEST(ApplicationFileSave, ADirectoryOfThatNameIsNotReplaced) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.path() / "A.APP");
     std::ofstream(dir.path() / "A.APP" / "inside") << "kept";
