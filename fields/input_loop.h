@@ -28,6 +28,9 @@ InputState* Running_Input();
 // is not a field). Returns at once when the table has no fields.
 void Edit_Fields(std::uint8_t first);
 
+// The steps of the loop; Handle_Key, Change_Field and Finish_Input work on the running
+// call's state and are called only while Edit_Fields runs.
+
 // Reads and handles one key code.
 void Handle_Key();
 // Leaves the current field for `target` (0 ends input).
