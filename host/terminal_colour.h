@@ -1,0 +1,21 @@
+// Colour matching for terminals without 24-bit colour.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+enum class ColourMode { Ansi16, Indexed256, TrueColour };
+
+// The nearest colour (squared RGB distance) of the 240 fixed colours of a 256-colour terminal
+// (16-231 the 6 x 6 x 6 cube, 232-255 the grey ramp). 0-15 are left out: terminals theme them.
+std::uint8_t nearest_256(std::uint32_t rgb);
+
+// The nearest of the 16 ANSI colours, taken at their VGA values; the result is the ANSI
+// number (0 black, 1 red, ... 7 white, 8-15 their bright forms).
+std::uint8_t nearest_ansi16(std::uint32_t rgb);
+
+// What a colour is in the given mode: the RGB itself, a 256-colour index or an ANSI number.
+std::uint32_t terminal_colour(ColourMode mode, std::uint32_t rgb);
+
+}  // namespace host

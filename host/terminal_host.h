@@ -1,0 +1,100 @@
+// The terminal host: runs the emulated PC in a real terminal. Raw mode, reading and decoding
+// what the terminal sends during every wait, sleeping in poll() while nothing happens, frames
+// at most once per 1/70 s and always before blocking for input, and the terminal given back
+// on every way out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/terminal_caps.h"
+#include "host/terminal_decoder.h"
+#include "host/terminal_presenter.h"
+
+namespace host {
+
+// Exit codes of the program itself (the system's own end with the code it gives).
+constexpr int kExitCannotRun = 1;     // not a terminal, too small, settings not readable
+constexpr int kExitTerminalLost = 2;  // input ended or the terminal hung up
+
+// How long a lone Esc waits for the rest of a sequence.
+constexpr Micros kEscTimeout = 50000;
+// The shortest time between two frames (the VGA's 70 Hz).
+constexpr Micros kFrameMicros = 1000000 / 70;
+
+struct TerminalSize {
+    int cols = 0;
+    int rows = 0;
+};
+// The size of the terminal behind `fd`; false when it cannot be told.
+bool terminal_size(int fd, TerminalSize& out);
+bool too_small(const TerminalSize& size);
+
+// The monotonic clock, in microseconds.
+Micros monotonic_micros();
+
+class TerminalHost : public Host {
+public:
+    struct Options {
+        int in_fd = 0;
+        int out_fd = 1;
+        TerminalCaps caps;
+        Micros esc_timeout = kEscTimeout;
+        bool handle_signals = true;
+    };
+
+    explicit TerminalHost(const Options& options);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // Takes the terminal. False, with a message for the user, when it cannot.
+    bool start(std::string& error);
+    // Shows the PC's last picture and gives the terminal back. Safe to call again.
+    void finish();
+
+    Micros now() override;
+    void wait(Micros deadline, bool wake_on_input) override;
+    void speaker(unsigned hz) override;
+
+    // Figures for tests and benchmarks.
+    std::uint64_t bytes_written() const { return bytes_written_; }
+    std::uint64_t frames_written() const { return frames_written_; }
+    bool showing_size_notice() const { return too_small_; }
+
+private:
+    void present(Micros t);
+    bool screen_changed();
+    void write_out(const std::string& bytes);
+    bool take_input(Micros t);
+    bool apply_events();
+    void handle_signal_flags();
+    void check_size();
+    [[noreturn]] void terminal_lost();
+
+    Options options_;
+    Presenter presenter_;
+    TerminalDecoder decoder_;
+    bool started_ = false;
+    bool lost_ = false;
+    bool too_small_ = false;
+    TerminalSize notice_size_;
+    int wake_pipe_[2] = {-1, -1};
+
+    Picture picture_;
+    Picture last_picture_;
+    bool force_frame_ = true;
+    bool bell_ = false;
+    bool speaker_on_ = false;
+    Micros last_frame_ = 0;
+    Micros lag_ = 0;  // how far the PC's clock runs behind the real one
+
+    std::string out_;
+    std::vector<InputEvent> events_;
+    std::uint64_t bytes_written_ = 0;
+    std::uint64_t frames_written_ = 0;
+};
+
+}  // namespace host

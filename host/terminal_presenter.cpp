@@ -1,0 +1,330 @@
+#include "host/terminal_presenter.h"
+
+#include <algorithm>
+
+#include "host/terminal_cp437.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kCsi = "\x1b[";
+
+void put_number(unsigned n, std::string& out) {
+    char digits[12];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (len > 0) out += digits[--len];
+}
+
+// CSI n <final>, with n left out when it is 1 (the default).
+void put_count(unsigned n, char final_byte, std::string& out) {
+    out += kCsi;
+    if (n != 1) put_number(n, out);
+    out += final_byte;
+}
+
+void put_position(int row, int col, std::string& out) {
+    out += kCsi;
+    if (row != 1 || col != 1) put_number(static_cast<unsigned>(row), out);
+    if (col != 1) {
+        out += ';';
+        put_number(static_cast<unsigned>(col), out);
+    }
+    out += 'H';
+}
+
+}  // namespace
+
+CursorShape shape_of_cursor(std::uint8_t start_line, std::uint8_t end_line, bool monochrome) {
+    if ((start_line & 0x20) != 0) return CursorShape::Hidden;
+    const int first = start_line & 0x1F;
+    const int last = end_line & 0x1F;
+    if (first > last) return CursorShape::Hidden;
+    const int lines = monochrome ? 14 : 8;
+    return (last - first + 1) * 2 <= lines ? CursorShape::Underline : CursorShape::Block;
+}
+
+void capture_picture(Picture& out) {
+    std::copy(std::begin(pc::machine.video), std::end(pc::machine.video), out.cells.begin());
+    for (int c = 0; c < 16; ++c) {
+        out.rgb[static_cast<std::size_t>(c)] = pc::rgb_of_colour(static_cast<std::uint8_t>(c));
+    }
+    out.cursor_col = std::clamp(pc::machine.cursor_col, 1, pc::kColumns);
+    out.cursor_row = std::clamp(pc::machine.cursor_row, 1, pc::kRows);
+    out.cursor = shape_of_cursor(pc::machine.cursor_start, pc::machine.cursor_end,
+                                 pc::machine.video_mode == 7);
+}
+
+Presenter::Presenter(const TerminalCaps& caps) : caps_(caps) { invalidate(); }
+
+void Presenter::invalidate() {
+    full_ = true;
+    shown_.fill(kUnknown);
+    term_row_ = term_col_ = 0;
+    colours_known_ = false;
+    visibility_ = Visibility::Unknown;
+    shape_known_ = false;
+}
+
+// Cells whose glyph shows no foreground: only their background needs to be right.
+bool Presenter::blank(std::uint8_t ch) const {
+    return ch == 0x20 || ch == 0x00 || (caps_.utf8 && ch == 0xFF);
+}
+
+namespace {
+std::uint8_t ch_of(std::uint64_t p) { return static_cast<std::uint8_t>(p & 0xFF); }
+bool blink_of(std::uint64_t p) { return ((p >> 8) & 1) != 0; }
+std::uint32_t fg_of(std::uint64_t p) { return static_cast<std::uint32_t>((p >> 9) & 0xFFFFFF); }
+std::uint32_t bg_of(std::uint64_t p) { return static_cast<std::uint32_t>((p >> 33) & 0xFFFFFF); }
+std::uint64_t pack(std::uint8_t ch, std::uint32_t fg, std::uint32_t bg, bool blink) {
+    return ch | (std::uint64_t(blink) << 8) | (std::uint64_t(fg & 0xFFFFFF) << 9) |
+           (std::uint64_t(bg & 0xFFFFFF) << 33);
+}
+}  // namespace
+
+bool Presenter::looks_same(Packed shown, Packed want) const {
+    if (shown == want) return true;
+    if (shown == kUnknown || ch_of(shown) != ch_of(want)) return false;
+    return blank(ch_of(want)) && bg_of(shown) == bg_of(want);
+}
+
+bool Presenter::colours_in_place(Packed want) const {
+    if (!colours_known_ || bg_ != bg_of(want)) return false;
+    return blank(ch_of(want)) || (fg_ == fg_of(want) && blink_ == blink_of(want));
+}
+
+void Presenter::put_colour_param(bool foreground, std::uint32_t colour, std::string& out) const {
+    switch (caps_.colour) {
+    case ColourMode::TrueColour:
+        out += foreground ? "38;2;" : "48;2;";
+        put_number((colour >> 16) & 0xFF, out);
+        out += ';';
+        put_number((colour >> 8) & 0xFF, out);
+        out += ';';
+        put_number(colour & 0xFF, out);
+        break;
+    case ColourMode::Indexed256:
+        out += foreground ? "38;5;" : "48;5;";
+        put_number(colour, out);
+        break;
+    case ColourMode::Ansi16:
+        if (colour < 8) {
+            put_number((foreground ? 30 : 40) + colour, out);
+        } else {
+            put_number((foreground ? 90 : 100) + colour - 8, out);
+        }
+        break;
+    }
+}
+
+void Presenter::put_colours(Packed want, std::string& out) {
+    const bool glyph = !blank(ch_of(want));
+    out += kCsi;
+    bool first = true;
+    auto separate = [&] {
+        if (!first) out += ';';
+        first = false;
+    };
+    if (!colours_known_) {
+        // From an unknown state: reset every other attribute, then set all three.
+        out += '0';
+        first = false;
+        separate();
+        put_colour_param(true, fg_of(want), out);
+        separate();
+        put_colour_param(false, bg_of(want), out);
+        if (blink_of(want)) {
+            separate();
+            out += '5';
+        }
+        fg_ = fg_of(want);
+        bg_ = bg_of(want);
+        blink_ = blink_of(want);
+        colours_known_ = true;
+        out += 'm';
+        return;
+    }
+    if (glyph && blink_ != blink_of(want)) {
+        separate();
+        out += blink_of(want) ? "5" : "25";
+        blink_ = blink_of(want);
+    }
+    if (glyph && fg_ != fg_of(want)) {
+        separate();
+        put_colour_param(true, fg_of(want), out);
+        fg_ = fg_of(want);
+    }
+    if (bg_ != bg_of(want)) {
+        separate();
+        put_colour_param(false, bg_of(want), out);
+        bg_ = bg_of(want);
+    }
+    out += 'm';
+}
+
+void Presenter::put_glyph(std::uint8_t ch, std::string& out) const {
+    if (caps_.utf8) {
+        out += cp437_utf8(ch);
+    } else {
+        out += static_cast<char>(cp437_raw_byte(ch));
+    }
+}
+
+// The cells from_col..to_col-1 of a row can be written again, unchanged, in the current
+// colours: cheaper than a cursor move over a short gap.
+bool Presenter::gap_rewritable(int row, int from_col, int to_col) const {
+    for (int col = from_col; col < to_col; ++col) {
+        const int index = (row - 1) * pc::kColumns + (col - 1);
+        const Packed want = want_[static_cast<std::size_t>(index)];
+        if (!looks_same(shown_[static_cast<std::size_t>(index)], want) || !colours_in_place(want)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Presenter::move_to(int row, int col, std::string& out) {
+    if (term_row_ == row && term_col_ == col) return;
+    std::string best;
+    put_position(row, col, best);
+    if (term_row_ != 0 && term_col_ != 0) {
+        std::string vertical;
+        if (row > term_row_) put_count(static_cast<unsigned>(row - term_row_), 'B', vertical);
+        if (row < term_row_) put_count(static_cast<unsigned>(term_row_ - row), 'A', vertical);
+        auto consider = [&](const std::string& horizontal) {
+            if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+        };
+        const int dc = col - term_col_;
+        if (dc == 0) consider("");
+        if (col == 1) consider("\r");
+        if (dc < 0) {
+            if (-dc <= 4) consider(std::string(static_cast<std::size_t>(-dc), '\b'));
+            std::string back;
+            put_count(static_cast<unsigned>(-dc), 'D', back);
+            consider(back);
+        }
+        if (dc > 0) {
+            std::string forward;
+            put_count(static_cast<unsigned>(dc), 'C', forward);
+            consider(forward);
+            if (row == term_row_ && dc <= 4 && gap_rewritable(row, term_col_, col)) {
+                std::string gap;
+                for (int c = term_col_; c < col; ++c) {
+                    put_glyph(ch_of(want_[static_cast<std::size_t>((row - 1) * pc::kColumns + c - 1)]),
+                              gap);
+                }
+                consider(gap);
+            }
+        }
+        if (col > 1) {
+            std::string from_left = "\r";
+            put_count(static_cast<unsigned>(col - 1), 'C', from_left);
+            consider(from_left);
+        }
+    }
+    out += best;
+    term_row_ = row;
+    term_col_ = col;
+}
+
+void Presenter::put_cell(int index, std::string& out) {
+    const Packed want = want_[static_cast<std::size_t>(index)];
+    const int row = index / pc::kColumns + 1;
+    const int col = index % pc::kColumns + 1;
+    move_to(row, col, out);
+    if (!colours_in_place(want)) put_colours(want, out);
+    put_glyph(ch_of(want), out);
+    shown_[static_cast<std::size_t>(index)] = pack(ch_of(want), fg_, bg_, blink_);
+    if (col == pc::kColumns) {
+        // Terminals differ on where the cursor stands after the last column.
+        term_row_ = term_col_ = 0;
+    } else {
+        term_col_ = col + 1;
+    }
+}
+
+void Presenter::put_shape(CursorShape shape, std::string& out) const {
+    const bool block = shape == CursorShape::Block;
+    switch (caps_.cursor) {
+    case CursorStyle::Decscusr: out += block ? "\x1b[1 q" : "\x1b[3 q"; break;
+    case CursorStyle::LinuxConsole: out += block ? "\x1b[?6c" : "\x1b[?2c"; break;
+    case CursorStyle::None: break;
+    }
+}
+
+void Presenter::frame(const Picture& picture, std::string& out) {
+    std::uint32_t colour[16];
+    for (int c = 0; c < 16; ++c) {
+        colour[c] = terminal_colour(caps_.colour, picture.rgb[static_cast<std::size_t>(c)]);
+    }
+    for (int i = 0; i < kCells; ++i) {
+        const std::uint8_t ch = picture.cells[static_cast<std::size_t>(2 * i)];
+        const std::uint8_t attr = picture.cells[static_cast<std::size_t>(2 * i + 1)];
+        want_[static_cast<std::size_t>(i)] =
+            pack(ch, colour[attr & 15], colour[(attr >> 4) & 7], (attr & 0x80) != 0);
+    }
+    if (full_) {
+        // Hidden while everything is drawn; shown again below where the PC has it.
+        out += "\x1b[?25l\x1b[0m\x1b[2J";
+        visibility_ = Visibility::Hidden;
+        colours_known_ = false;
+        term_row_ = term_col_ = 0;
+        full_ = false;
+    }
+    for (int i = 0; i < kCells; ++i) {
+        if (!looks_same(shown_[static_cast<std::size_t>(i)], want_[static_cast<std::size_t>(i)])) {
+            put_cell(i, out);
+        }
+    }
+    move_to(picture.cursor_row, picture.cursor_col, out);
+    if (picture.cursor == CursorShape::Hidden) {
+        if (visibility_ != Visibility::Hidden) out += "\x1b[?25l";
+        visibility_ = Visibility::Hidden;
+        return;
+    }
+    if (!shape_known_ || shape_ != picture.cursor) {
+        put_shape(picture.cursor, out);
+        shape_ = picture.cursor;
+        shape_known_ = true;
+    }
+    if (visibility_ != Visibility::Shown) out += "\x1b[?25h";
+    visibility_ = Visibility::Shown;
+}
+
+std::string start_sequence(const TerminalCaps& caps) {
+    std::string s;
+    if (caps.meta_sends_escape) s += "\x1b[?1036s\x1b[?1036h";
+    s += "\x1b[?7l";
+    if (caps.mouse) s += "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+    return s;
+}
+
+std::string end_sequence(const TerminalCaps& caps) {
+    std::string s;
+    if (caps.mouse) s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+    s += "\x1b[0m";
+    switch (caps.cursor) {
+    case CursorStyle::Decscusr: s += "\x1b[0 q"; break;
+    case CursorStyle::LinuxConsole: s += "\x1b[?0c"; break;
+    case CursorStyle::None: break;
+    }
+    s += "\x1b[?25h\x1b[?7h";
+    if (caps.meta_sends_escape) s += "\x1b[?1036r";
+    return s;
+}
+
+std::string size_notice(int cols, int rows) {
+    std::string s = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    s += "Terminal too small: needs 80x25 (now ";
+    put_number(static_cast<unsigned>(std::max(cols, 0)), s);
+    s += 'x';
+    put_number(static_cast<unsigned>(std::max(rows, 0)), s);
+    s += ").";
+    return s;
+}
+
+}  // namespace host

@@ -1,0 +1,91 @@
+// Turns what the emulated PC shows into terminal output: a frame holds only what changed
+// since the last one (cells, colours, cursor position, shape and visibility). Pure: the bytes
+// go to the caller, which writes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/terminal_caps.h"
+#include "pc/machine.h"
+
+namespace host {
+
+enum class CursorShape : std::uint8_t { Hidden, Underline, Block };
+
+// What the PC shows: the text page, the colour of each of the 16 text colours (through the
+// attribute palette and the DAC), and the cursor.
+struct Picture {
+    std::array<std::uint8_t, pc::kPageBytes> cells{};
+    std::array<std::uint32_t, 16> rgb{};
+    int cursor_col = 1;
+    int cursor_row = 1;
+    CursorShape cursor = CursorShape::Underline;
+
+    bool operator==(const Picture&) const = default;
+};
+
+// Takes the picture from the emulated PC.
+void capture_picture(Picture& out);
+
+// The cursor shape that a BIOS cursor (first and last scan line) shows as.
+CursorShape shape_of_cursor(std::uint8_t start_line, std::uint8_t end_line, bool monochrome);
+
+class Presenter {
+public:
+    explicit Presenter(const TerminalCaps& caps);
+
+    // The terminal's contents are unknown (start, resize, resume): the next frame clears the
+    // screen and draws everything.
+    void invalidate();
+
+    // Appends to `out` the bytes that make the terminal show `picture`; nothing when the
+    // terminal shows it already.
+    void frame(const Picture& picture, std::string& out);
+
+    const TerminalCaps& caps() const { return caps_; }
+
+private:
+    using Packed = std::uint64_t;
+    static constexpr Packed kUnknown = ~Packed(0);
+    static constexpr int kCells = pc::kColumns * pc::kRows;
+
+    bool blank(std::uint8_t ch) const;
+    bool looks_same(Packed shown, Packed want) const;
+    bool colours_in_place(Packed want) const;
+    void put_colours(Packed want, std::string& out);
+    void put_glyph(std::uint8_t ch, std::string& out) const;
+    void put_cell(int index, std::string& out);
+    void move_to(int row, int col, std::string& out);
+    bool gap_rewritable(int row, int from_col, int to_col) const;
+    void put_colour_param(bool foreground, std::uint32_t colour, std::string& out) const;
+    void put_shape(CursorShape shape, std::string& out) const;
+
+    TerminalCaps caps_;
+    bool full_ = true;
+    std::array<Packed, kCells> shown_{};
+    std::array<Packed, kCells> want_{};
+
+    // The terminal's cursor (0 when unknown) and current colours.
+    int term_row_ = 0;
+    int term_col_ = 0;
+    bool colours_known_ = false;
+    std::uint32_t fg_ = 0;
+    std::uint32_t bg_ = 0;
+    bool blink_ = false;
+
+    enum class Visibility : std::uint8_t { Unknown, Shown, Hidden };
+    Visibility visibility_ = Visibility::Unknown;
+    bool shape_known_ = false;
+    CursorShape shape_ = CursorShape::Underline;
+};
+
+// Sent once when the program takes the terminal, and its undoing, sent when it gives it back.
+std::string start_sequence(const TerminalCaps& caps);
+std::string end_sequence(const TerminalCaps& caps);
+
+// Shown in place of the picture while the terminal is smaller than 80 x 25.
+std::string size_notice(int cols, int rows);
+
+}  // namespace host

@@ -1,0 +1,243 @@
+// The terminal host on a pseudo-terminal: raw mode taken and given back, input read during
+// every wait, frames paced and written before blocking, a lost terminal, a small terminal,
+// and the signals that end or stop the program (in forked children).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/terminal_host.h"
+#include "host/terminal_restore.h"
+#include "pc/machine.h"
+#include "support/pty_pair.h"
+
+namespace {
+
+host::TerminalHost::Options options_for(const PtyPair& pty, bool signals = false) {
+    host::TerminalHost::Options o;
+    o.in_fd = pty.slave;
+    o.out_fd = pty.slave;
+    o.caps.colour = host::ColourMode::TrueColour;
+    o.caps.utf8 = true;
+    o.caps.mouse = true;
+    o.esc_timeout = 5000;
+    o.handle_signals = signals;
+    return o;
+}
+
+struct TerminalHostTest : ::testing::Test {
+    PtyPair pty;
+    host::TerminalHost terminal{options_for(pty)};
+    termios before{};
+
+    void SetUp() override {
+        ASSERT_GE(pty.master, 0);
+        before = pty.settings();
+        pc::power_on();
+        pc::attach_host(&terminal);
+        std::string error;
+        ASSERT_TRUE(terminal.start(error)) << error;
+    }
+    void TearDown() override {
+        terminal.finish();
+        pc::attach_host(nullptr);
+    }
+    std::vector<pc::KeyEntry> keys() const {
+        return {pc::machine.keyboard.begin(), pc::machine.keyboard.end()};
+    }
+};
+
+TEST_F(TerminalHostTest, RawModeWhileRunningAndTheSameSettingsAfter) {
+    const termios raw = pty.settings();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    const std::string start = pty.output(100);
+    EXPECT_NE(start.find("\x1b[?7l"), std::string::npos) << "autowrap off";
+    EXPECT_NE(start.find("\x1b[?1003h\x1b[?1006h"), std::string::npos) << "mouse reports on";
+    terminal.finish();
+    EXPECT_TRUE(same_settings(pty.settings(), before));
+    const std::string end = pty.output(100);
+    EXPECT_NE(end.find("\x1b[?1006l\x1b[?1003l"), std::string::npos);
+    EXPECT_NE(end.find("\x1b[?25h\x1b[?7h"), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, KeysTypedDuringADelayReachTheKeyboardBuffer) {
+    pty.type("ab\x1b[A\xc3\xa9");
+    pc::delay_ms(30);
+    const auto k = keys();
+    ASSERT_EQ(k.size(), 4u);
+    EXPECT_EQ(k[0].ch, 'a');
+    EXPECT_EQ(k[1].ch, 'b');
+    EXPECT_EQ(k[2].ch, 0);
+    EXPECT_EQ(k[2].scan, 0x48);
+    EXPECT_EQ(k[3].ch, 0x82);
+}
+
+TEST_F(TerminalHostTest, AWaitForInputPresentsFirstAndReturnsOnAKey) {
+    pty.output(50);
+    pc::machine.video[0] = 'Q';
+    pty.type("x");
+    terminal.wait(host::kForever, true);
+    ASSERT_EQ(keys().size(), 1u);
+    EXPECT_EQ(keys()[0].ch, 'x');
+    EXPECT_NE(pty.output(100).find('Q'), std::string::npos) << "the frame went out before the wait";
+}
+
+TEST_F(TerminalHostTest, ALoneEscArrivesAfterTheTimeOut) {
+    pty.type("\x1b");
+    const host::Micros t0 = host::monotonic_micros();
+    terminal.wait(host::kForever, true);
+    EXPECT_GE(host::monotonic_micros() - t0, 5000u);
+    ASSERT_EQ(keys().size(), 1u);
+    EXPECT_EQ(keys()[0].ch, 27);
+}
+
+TEST_F(TerminalHostTest, MouseReportsMoveTheDriversPointerAndPressItsButtons) {
+    pty.type("\x1b[<35;10;10M\x1b[<35;12;7M\x1b[<0;12;7M");
+    pc::delay_ms(30);
+    EXPECT_EQ(pc::machine.mouse.x, 320 + 2 * 8);
+    EXPECT_EQ(pc::machine.mouse.y, 100 - 3 * 8);
+    EXPECT_EQ(pc::machine.mouse.buttons, 1);
+    EXPECT_EQ(pc::machine.mouse.presses[0], 1);
+}
+
+TEST_F(TerminalHostTest, WhenTheTerminalGoesAwayTheProgramEndsWithTheLostCode) {
+    pty.close_master();
+    try {
+        terminal.wait(pc::now() + 1000000, true);
+        FAIL() << "the wait returned";
+    } catch (const pc::ProgramEnd& end) {
+        EXPECT_EQ(end.exit_code, host::kExitTerminalLost);
+    }
+}
+
+TEST_F(TerminalHostTest, FramesComeAtMostOncePerFrameTime) {
+    pty.output(50);
+    const std::uint64_t frames_before = terminal.frames_written();
+    const host::Micros t0 = host::monotonic_micros();
+    for (int i = 0; i < 60; ++i) {
+        pc::machine.video[0] = static_cast<std::uint8_t>('A' + i % 26);
+        pc::delay_ms(1);
+        pty.output();
+    }
+    const host::Micros elapsed = host::monotonic_micros() - t0;
+    const std::uint64_t frames = terminal.frames_written() - frames_before;
+    EXPECT_GE(frames, 1u);
+    EXPECT_LE(frames, elapsed / host::kFrameMicros + 2);
+    // The last change is never left unshown once the PC waits for input.
+    pc::machine.video[0] = '#';
+    terminal.wait(pc::now() + 1000, true);
+    EXPECT_NE(pty.output(100).find('#'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, AnUnchangedScreenSendsNothing) {
+    terminal.wait(pc::now() + 1000, true);
+    pty.output(50);
+    const std::uint64_t bytes = terminal.bytes_written();
+    for (int i = 0; i < 5; ++i) terminal.wait(pc::now() + 2000, true);
+    EXPECT_EQ(terminal.bytes_written(), bytes);
+}
+
+TEST_F(TerminalHostTest, ATerminalTooSmallShowsANoticeAndThePictureComesBack) {
+    terminal.wait(pc::now() + 1000, true);
+    pty.output(50);
+    pty.resize(70, 20);
+    host::restore::resized = 1;
+    terminal.wait(pc::now() + 1000, true);
+    EXPECT_TRUE(terminal.showing_size_notice());
+    EXPECT_NE(pty.output(100).find("too small"), std::string::npos);
+    pty.resize(100, 30);
+    host::restore::resized = 1;
+    terminal.wait(pc::now() + 1000, true);
+    EXPECT_FALSE(terminal.showing_size_notice());
+    EXPECT_NE(pty.output(100).find("\x1b[2J"), std::string::npos) << "a full redraw";
+}
+
+TEST_F(TerminalHostTest, TheSpeakerRingsTheBellOnceWhenItGoesOn) {
+    terminal.wait(pc::now() + 1000, true);
+    pty.output(50);
+    pc::speaker_on(800);
+    pc::delay_ms(5);
+    pc::speaker_on(900);
+    pc::delay_ms(5);
+    pc::speaker_off();
+    pc::delay_ms(5);
+    const std::string out = pty.output(50);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+}
+
+// A child runs the host on the pty with its signal handlers and waits for input forever.
+pid_t start_child(const PtyPair& pty) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        close(ready[0]);
+        host::TerminalHost child_host(options_for(pty, true));
+        pc::power_on();
+        pc::attach_host(&child_host);
+        std::string error;
+        if (!child_host.start(error)) _exit(3);
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(4);
+        try {
+            for (;;) child_host.wait(host::kForever, true);
+        } catch (...) {
+        }
+        _exit(5);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const ssize_t n = read(ready[0], &byte, 1);
+    close(ready[0]);
+    return n == 1 ? pid : -1;
+}
+
+TEST(TerminalHostSignals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
+        PtyPair pty;
+        const termios before = pty.settings();
+        const pid_t pid = start_child(pty);
+        ASSERT_GT(pid, 0);
+        EXPECT_FALSE(same_settings(pty.settings(), before)) << "raw mode while running";
+        pty.output(50);
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << " " << status;
+        EXPECT_TRUE(same_settings(pty.settings(), before)) << strsignal(sig);
+        EXPECT_NE(pty.output(50).find("\x1b[?25h\x1b[?7h"), std::string::npos) << strsignal(sig);
+    }
+}
+
+TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
+    PtyPair pty;
+    const termios before = pty.settings();
+    const pid_t pid = start_child(pty);
+    ASSERT_GT(pid, 0);
+    pty.output(50);
+    kill(pid, SIGTSTP);
+    int status = 0;
+    waitpid(pid, &status, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(same_settings(pty.settings(), before));
+    pty.output(50);
+    kill(pid, SIGCONT);
+    bool raw_again = false;
+    for (int i = 0; i < 200 && !raw_again; ++i) {
+        raw_again = !same_settings(pty.settings(), before);
+        if (!raw_again) usleep(5000);
+    }
+    EXPECT_TRUE(raw_again);
+    EXPECT_NE(pty.output(500).find("\x1b[2J"), std::string::npos) << "redrawn after the resume";
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(same_settings(pty.settings(), before));
+}
+
+}  // namespace
