@@ -162,7 +162,7 @@ void Offer_Retry(const ScreenImage& screen, const std::string& file_name, const 
     const bool quit = CurrentError.shown && (LastKey == kEsc || LastKey == MouseRightButton);
     Take_Error_Down();
     if (!quit) return;
-    pc::set_exit_message("The application was not saved: " + file_name + " could not be written (" +
+    pc::set_exit_message("the application was not saved: " + file_name + " could not be written (" +
                          reason + ").");
     pc::text_mode(3);
     pc::end_program(1);
