@@ -28,10 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the program in the empty run directory.
+# Starts the program in the empty run directory; its exit status goes to $WORK/status.
 start_apply() {
+    rm -f "$WORK/status"
     tmx new-session -d -s e2e -x 80 -y 25 -c "$RUN_DIR" \
-        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$APPLY' 2>'$WORK/stderr'"
+        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$APPLY' 2>'$WORK/stderr'; echo \$? >'$WORK/status'"
 }
 
 screen_text() { tmx capture-pane -p -t e2e; }
@@ -63,8 +64,8 @@ text() { tmx send-keys -t e2e -l -- "$1"; }
 wait_for_exit() {
     local i
     for i in $(seq 1 100); do
-        if [ "$(tmx display-message -p -t e2e '#{pane_dead}')" = 1 ]; then
-            tmx display-message -p -t e2e '#{pane_dead_status}'
+        if [ -s "$WORK/status" ]; then
+            cat "$WORK/status"
             return 0
         fi
         sleep 0.1
