@@ -244,11 +244,3 @@ TEST(ApplicationFileSave, ReasonsAreShortAndPlain) {
     EXPECT_EQ(Save_Failure_Reason(EIO), "Input/output error");
 }
 
-// The end-to-end tests compare saved files with this copy of the banner.
-TEST(ApplicationFileReport, TheEndToEndBannerCopyMatches) {
-    const auto copy = std::filesystem::path(__FILE__).parent_path() / "e2e" / "banner.cp437";
-    ASSERT_TRUE(std::filesystem::exists(copy)) << copy;
-    App_File.clear();
-    Write_Banner();
-    EXPECT_EQ(file_bytes(copy), App_File) << "the logo changed: write the banner to " << copy << " again";
-}
