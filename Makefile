@@ -3,7 +3,7 @@ BUILD ?= build
 SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build sanitize-build run test test-fast clean
+.PHONY: all build sanitize-build run test test-fast bench clean
 
 all: build
 
@@ -32,6 +32,10 @@ test: build sanitize-build
 # The normal build's tests only, for a quick check while working.
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Figures, not tests: bytes per frame, frame times, start-up and idle processor time.
+bench: build
+	./$(BUILD)/bench/qvz_bench
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -121,8 +121,8 @@ void Presenter::put_colour_param(bool foreground, std::uint32_t colour, std::str
     }
 }
 
-void Presenter::put_colours(Packed want, std::string& out) {
-    const bool glyph = !blank(ch_of(want));
+void Presenter::put_colours(Packed want, std::string& out, bool for_glyph) {
+    const bool glyph = for_glyph || !blank(ch_of(want));
     out += kCsi;
     bool first = true;
     auto separate = [&] {
@@ -285,6 +285,14 @@ void Presenter::frame(const Picture& picture, std::string& out) {
         if (visibility_ != Visibility::Hidden) out += "\x1b[?25l";
         visibility_ = Visibility::Hidden;
         return;
+    }
+    // Typing writes at the cursor in the colours of the cell there: have them set already,
+    // so that a typed character costs only its glyph.
+    const Packed at_cursor =
+        want_[static_cast<std::size_t>((picture.cursor_row - 1) * pc::kColumns + picture.cursor_col - 1)];
+    if (!colours_known_ || fg_ != fg_of(at_cursor) || bg_ != bg_of(at_cursor) ||
+        blink_ != blink_of(at_cursor)) {
+        put_colours(at_cursor, out, true);
     }
     if (!shape_known_ || shape_ != picture.cursor) {
         put_shape(picture.cursor, out);

@@ -54,7 +54,7 @@ private:
     bool blank(std::uint8_t ch) const;
     bool looks_same(Packed shown, Packed want) const;
     bool colours_in_place(Packed want) const;
-    void put_colours(Packed want, std::string& out);
+    void put_colours(Packed want, std::string& out, bool for_glyph = false);
     void put_glyph(std::uint8_t ch, std::string& out) const;
     void put_cell(int index, std::string& out);
     void move_to(int row, int col, std::string& out);

@@ -70,20 +70,15 @@ TEST_F(PresenterTest, FirstFrameDrawsEverythingAndAnUnchangedScreenSendsNothing)
 TEST_F(PresenterTest, TypingACharacterCostsItsGlyphOnly) {
     Terminal t(caps_with(host::ColourMode::TrueColour));
     for (int col = 10; col < 40; ++col) put_cell(col, 5, ' ', 0x1F);
+    put_cell(1, 24, 'h', 0x03);  // drawn after the field: the last colours sent are not its own
     pc::goto_xy(10, 5);
     t.frame();
-    std::size_t total = 0;
     const std::string typed = "Handle";
     for (std::size_t i = 0; i < typed.size(); ++i) {
         put_cell(10 + static_cast<int>(i), 5, static_cast<std::uint8_t>(typed[i]), 0x1F);
         pc::goto_xy(11 + static_cast<int>(i), 5);
-        const std::string out = t.frame();
-        total += out.size();
-        EXPECT_EQ(t.screen.cells_written(), 1);
+        EXPECT_EQ(t.frame(), typed.substr(i, 1));
     }
-    // The first character sets the field's colours; the others are one byte each.
-    EXPECT_LE(total, typed.size() * 2 + 30);
-    EXPECT_LE(total / typed.size(), 6u);
 }
 
 TEST_F(PresenterTest, AChangedCellFarFromTheCursorIsASmallFrame) {
