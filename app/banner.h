@@ -6,3 +6,6 @@
 
 // 13 lines of CP437 block characters, no trailing blanks.
 const std::array<std::string, 13>& Logo_Lines();
+
+// The banner that heads every application file: the logo lines in order, line 7 twice.
+std::array<std::string, 14> Banner_Lines();
