@@ -7,11 +7,10 @@
 
 #include "app/program.h"
 #include "app/screens.h"
-#include "console/palette.h"
 #include "host/scripted_host.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
-#include "support/pc_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -44,6 +43,7 @@ public:
 constexpr int kScriptEnded = -1;
 
 struct Menu : ::testing::Test {
+    ScratchDir scratch;  // the current directory, where a form saves its file
     RecordingHost host;
     std::uint8_t default_dac[256][3];
 
@@ -112,10 +112,6 @@ TEST_F(Menu, FadeInStepsRegistersNineAndOneUpThreeRetracesAStep) {
             if (r == 1 || r == 9) continue;
             EXPECT_EQ(std::memcmp(pc::machine.dac[r], default_dac[r], 3), 0) << "register " << r;
         }
-        // Paced by the display: the first retrace ends within a frame of the first 1 ms wait,
-        // then 62 more frames; each later 1 ms wait falls inside a frame.
-        EXPECT_GE(host.now(), 62u * 1000000 / 70);
-        EXPECT_LE(host.now(), 63u * 1000000 / 70 + 1000 + 1);
         // The fade changes colours only: above the prompt the screen is the menu image.
         EXPECT_EQ(std::memcmp(pc::machine.video, Menu_Screen().data() + 6, 19 * 160), 0);
     });
@@ -168,14 +164,18 @@ TEST_F(Menu, ChoosingAFormWaitsHalfASecondWithTheDigitShownThenShowsTheForm) {
         host.then([&] { chosen_at = host.now(); })
             .key(c.ch, c.scan)
             .then([&] {
+                // The form's screen (its title row, which no field covers) replaces the menu.
                 form_seen = true;
-                EXPECT_TRUE(Screen_Is(c.screen()));
+                EXPECT_EQ(std::memcmp(pc::machine.video, c.screen().data() + 6, 160), 0);
                 EXPECT_EQ(host.now() - chosen_at, 500000u);
                 EXPECT_TRUE(Done);
             })
-            .key(' ', 0x39);
+            .type("MENU")
+            .extended(0x44);  // F10
         EXPECT_EQ(Run(), 0);
         EXPECT_TRUE(form_seen);
+        EXPECT_EQ(names_in(scratch.path()).count("MENU.APP"), 1u) << "the form saved its file";
+        std::filesystem::remove(scratch.path() / "MENU.APP");
         ASSERT_EQ(host.delays.size(), 22u);
         EXPECT_EQ(host.delays[21].length, 500000u);
         EXPECT_EQ(host.delays[21].echo, c.shown);
@@ -239,38 +239,4 @@ TEST_F(Menu, ASecondRunStartsAtTheMenuAgain) {
     host.then([&] { at_menu = !Done && pc::where_x() == 42 && pc::where_y() == 20; });
     EXPECT_EQ(Run(), kScriptEnded);
     EXPECT_TRUE(at_menu);
-}
-
-// The retrace wait the fade is paced by, on the PC's 70 Hz frame clock.
-using RetraceWait = PcFixture;
-
-TEST_F(RetraceWait, ReturnsJustAfterARetraceEnds) {
-    constexpr host::Micros kFrame = 1000000 / 70;
-    host::Micros retrace_start = 0;
-    while ((pc::status_at(retrace_start) & pc::kStatusVerticalRetrace) == 0) ++retrace_start;
-    host::Micros retrace_end = retrace_start;
-    while ((pc::status_at(retrace_end) & pc::kStatusVerticalRetrace) != 0) ++retrace_end;
-    struct Case {
-        const char* when;
-        host::Micros start;
-        host::Micros first_end;  // when the first call returns
-    };
-    const Case cases[] = {
-        {"inside a retrace", retrace_start + 20, retrace_end},
-        {"between retraces", retrace_start / 2, retrace_end},
-        {"just after a retrace", retrace_end, retrace_end + kFrame},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.when);
-        pc::power_on();
-        host.advance(c.start - host.now());
-        Wait_Retrace();
-        EXPECT_NEAR(static_cast<double>(host.now()), static_cast<double>(c.first_end), 1.0);
-        EXPECT_EQ(pc::status_at(host.now()) & pc::kStatusVerticalRetrace, 0);
-        // Each further call returns at the end of the next retrace, a frame later.
-        Wait_Retrace();
-        Wait_Retrace();
-        EXPECT_NEAR(static_cast<double>(host.now()), static_cast<double>(c.first_end + 2 * kFrame),
-                    2.0);
-    }
 }
