@@ -23,6 +23,9 @@ constexpr std::uint64_t kShownLines = 400;
 constexpr std::uint64_t kRetraceFirstLine = 412;
 constexpr std::uint64_t kRetraceEndLine = 414;
 
+// Status reads closer together than this are taken as one poll loop.
+constexpr host::Micros kPollGap = 50;
+
 std::uint64_t fifth_at(host::Micros t) { return t * kFifthsPerSecond / 1000000ULL; }
 
 host::Micros time_of_fifth(std::uint64_t fifth) {
@@ -212,14 +215,21 @@ host::Micros next_status_change(host::Micros t) {
 
 std::uint8_t in_port(std::uint16_t port) {
     if (port != 0x3DA) return 0xFF;
-    const host::Micros t = now();
+    // A read that follows the previous one at once is part of a poll loop: it lets time pass
+    // until the status next changes, and then reads it. A read after other work (a delay,
+    // a key wait) sees the status as it is, so a wait that starts inside a retrace ends with
+    // that retrace, and one that ends with a retrace returns just after it.
+    host::Micros t = now();
+    if (machine.last_status_time != host::kForever && t - machine.last_status_time < kPollGap) {
+        current_host().wait(next_status_change(t), false);
+        t = now();
+    }
+    machine.last_status_time = t;
     const std::uint8_t status = status_at(t);
     ++machine.status_reads;
     const bool in_retrace = (status & kStatusVerticalRetrace) != 0;
     if (machine.last_status_in_retrace && !in_retrace) ++machine.retrace_ends_seen;
     machine.last_status_in_retrace = in_retrace;
-    // A poll of the status register lets time pass until it next changes.
-    current_host().wait(next_status_change(t), false);
     return status;
 }
 

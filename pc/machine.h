@@ -87,6 +87,7 @@ struct Machine {
     std::uint64_t status_reads = 0;
     std::uint64_t retrace_ends_seen = 0;
     bool last_status_in_retrace = false;
+    host::Micros last_status_time = host::kForever;  // when port 3DAh was last read
 
     std::string exit_message;
 };

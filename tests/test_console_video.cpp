@@ -172,9 +172,10 @@ TEST_F(ConsoleVideo, SnowWaitOnlyOnCgaAndEachCellStoredAtTheStartOfARetrace) {
         EXPECT_FALSE(rec.samples[i].interrupts_enabled) << "port read " << i;
         if (i > 0 && rec.samples[i].cells_written > rec.samples[i - 1].cells_written) {
             EXPECT_EQ(rec.samples[i].cells_written, rec.samples[i - 1].cells_written + 1);
-            // The read just before the store saw a retrace under way.
-            EXPECT_NE(rec.samples[i - 1].status & (pc::kStatusDisplayOff | pc::kStatusVerticalRetrace), 0)
-                << "store after read " << i - 1;
+            // The store was made while a retrace was under way: the next read's wait starts
+            // at the moment of the store.
+            EXPECT_NE(rec.samples[i].status & (pc::kStatusDisplayOff | pc::kStatusVerticalRetrace), 0)
+                << "store before read " << i;
             ++stores_seen;
         }
     }

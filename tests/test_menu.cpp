@@ -7,9 +7,11 @@
 
 #include "app/program.h"
 #include "app/screens.h"
+#include "console/palette.h"
 #include "host/scripted_host.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
+#include "support/pc_fixture.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -112,6 +114,10 @@ TEST_F(Menu, FadeInStepsRegistersNineAndOneUpThreeRetracesAStep) {
             if (r == 1 || r == 9) continue;
             EXPECT_EQ(std::memcmp(pc::machine.dac[r], default_dac[r], 3), 0) << "register " << r;
         }
+        // Paced by the display: the first retrace ends within a frame of the first 1 ms wait,
+        // then 62 more frames; each later 1 ms wait falls inside a frame.
+        EXPECT_GE(host.now(), 62u * 1000000 / 70);
+        EXPECT_LE(host.now(), 63u * 1000000 / 70 + 1000 + 1);
         // The fade changes colours only: above the prompt the screen is the menu image.
         EXPECT_EQ(std::memcmp(pc::machine.video, Menu_Screen().data() + 6, 19 * 160), 0);
     });
@@ -239,4 +245,38 @@ TEST_F(Menu, ASecondRunStartsAtTheMenuAgain) {
     host.then([&] { at_menu = !Done && pc::where_x() == 42 && pc::where_y() == 20; });
     EXPECT_EQ(Run(), kScriptEnded);
     EXPECT_TRUE(at_menu);
+}
+
+// The retrace wait the fade is paced by, on the PC's 70 Hz frame clock.
+using RetraceWait = PcFixture;
+
+TEST_F(RetraceWait, ReturnsJustAfterARetraceEnds) {
+    constexpr host::Micros kFrame = 1000000 / 70;
+    host::Micros retrace_start = 0;
+    while ((pc::status_at(retrace_start) & pc::kStatusVerticalRetrace) == 0) ++retrace_start;
+    host::Micros retrace_end = retrace_start;
+    while ((pc::status_at(retrace_end) & pc::kStatusVerticalRetrace) != 0) ++retrace_end;
+    struct Case {
+        const char* when;
+        host::Micros start;
+        host::Micros first_end;  // when the first call returns
+    };
+    const Case cases[] = {
+        {"inside a retrace", retrace_start + 20, retrace_end},
+        {"between retraces", retrace_start / 2, retrace_end},
+        {"just after a retrace", retrace_end, retrace_end + kFrame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        pc::power_on();
+        host.advance(c.start - host.now());
+        Wait_Retrace();
+        EXPECT_NEAR(static_cast<double>(host.now()), static_cast<double>(c.first_end), 1.0);
+        EXPECT_EQ(pc::status_at(host.now()) & pc::kStatusVerticalRetrace, 0);
+        // Each further call returns at the end of the next retrace, a frame later.
+        Wait_Retrace();
+        Wait_Retrace();
+        EXPECT_NEAR(static_cast<double>(host.now()), static_cast<double>(c.first_end + 2 * kFrame),
+                    2.0);
+    }
 }
