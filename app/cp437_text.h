@@ -55,13 +55,14 @@ constexpr char32_t next_code_point(std::string_view s, std::size_t& pos) {
     return cp;
 }
 
-// The number of characters of a UTF-8 text, and whether every one of them has a CP437 byte.
+// The number of characters of a UTF-8 text.
 constexpr std::size_t length(std::string_view utf8) {
     std::size_t n = 0;
     for (std::size_t pos = 0; pos < utf8.size(); ++n) next_code_point(utf8, pos);
     return n;
 }
 
+// Whether every character of a UTF-8 text has a CP437 byte.
 constexpr bool representable(std::string_view utf8) {
     for (std::size_t pos = 0; pos < utf8.size();) {
         if (byte_of(next_code_point(utf8, pos)) < 0) return false;
