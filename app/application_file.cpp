@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/banner.h"
-#include "app/form_text.h"
+#include "app/cp437_text.h"
 
 std::string App_Name;
 std::string App_File;
@@ -140,7 +140,7 @@ void Write_Report(ReportKind kind, std::span<const std::string> answers) {
     App_File.clear();
     Write_Banner();
     for (const ReportLine& line : report_lines(kind)) {
-        std::string text = Cp437(line.text);
+        std::string text = cp437::from_utf8(line.text);
         if (line.answer > 0 && static_cast<std::size_t>(line.answer) <= answers.size())
             text += answers[static_cast<std::size_t>(line.answer - 1)];
         Write_Line(text);

@@ -9,7 +9,7 @@
 
 #include "app/application_file.h"
 #include "app/banner.h"
-#include "app/form_text.h"
+#include "app/cp437_text.h"
 #include "support/courier_example.h"
 #include "support/scratch_dir.h"
 #include "support/unwritable_dir.h"
@@ -64,11 +64,6 @@ TEST(ApplicationFileName, FollowsTheHandle) {
         EXPECT_EQ(Make_App_Name(c.handle), c.file) << '"' << c.handle << '"';
         EXPECT_EQ(App_Name, c.base) << '"' << c.handle << '"';
     }
-}
-
-TEST(ApplicationFileText, GlyphsBecomeTheirCp437Codes) {
-    EXPECT_EQ(Cp437("HANDLε·─■"), "HANDL\xEE\xFA\xC4\xFE");
-    EXPECT_EQ(Cp437("░▒▓█▄▌▀═╒╕"), "\xB0\xB1\xB2\xDB\xDC\xDD\xDF\xCD\xD5\xB8");
 }
 
 // The worked example: the courier form with six answers, byte for byte.
