@@ -148,6 +148,10 @@ void Write_Report(ReportKind kind, std::span<const std::string> answers) {
 }
 
 SaveResult Save_App_File(const std::string& file_name) {
+    // The file system would read a name with a NUL byte as a shorter one, and the report
+    // would be saved under a name nobody asked for.
+    if (file_name.find('\0') != std::string::npos) return SaveResult{false, EINVAL};
+
     // Past a file size limit a write fails with EFBIG instead of the process being killed.
     struct sigaction ignore {}, previous {};
     ignore.sa_handler = SIG_IGN;
