@@ -1,0 +1,128 @@
+// The terminal input decoder under any bytes, split anywhere, arriving at any times. Checks:
+// bytes split into reads that come before the time-out decode exactly as one read does; once
+// the time-out has passed nothing is held back; no input makes more events than it has bytes
+// (two per mouse report); and every key, put into the PC's keyboard, reads as a key code
+// other than 0.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/key_reader.h"
+#include "fuzz_input.h"
+#include "host/scripted_host.h"
+#include "host/terminal_decoder.h"
+#include "pc/machine.h"
+#include "pc/text_console.h"
+
+namespace {
+
+using host::InputEvent;
+using host::Micros;
+using host::TerminalDecoder;
+
+constexpr Micros kTimeout = 50'000;
+
+struct Chunk {
+    std::string bytes;
+    Micros gap = 0;  // time since the chunk before
+};
+
+void Check_Count(const std::vector<InputEvent>& events, std::size_t bytes) {
+    FUZZ_CHECK(events.size() <= 2 * bytes);
+}
+
+// The chunks as a terminal would deliver them, each at its time; the host expires held
+// bytes when their deadline comes before the next read.
+std::vector<InputEvent> Timed(TerminalDecoder& decoder, const std::vector<Chunk>& chunks) {
+    std::vector<InputEvent> out;
+    Micros now = 0;
+    std::size_t bytes = 0;
+    for (const Chunk& c : chunks) {
+        const Micros arrives = now + c.gap;
+        const Micros due = decoder.deadline();
+        if (due <= arrives) {
+            decoder.expire(due, out);
+            FUZZ_CHECK(decoder.deadline() == host::kForever);
+        }
+        now = arrives;
+        decoder.feed(c.bytes, now, out);
+        bytes += c.bytes.size();
+        FUZZ_CHECK(decoder.deadline() == host::kForever || decoder.deadline() > now);
+    }
+    decoder.expire(decoder.deadline(), out);
+    FUZZ_CHECK(decoder.deadline() == host::kForever);
+    Check_Count(out, bytes);
+    return out;
+}
+
+// All chunks at one moment, then the time-out.
+std::vector<InputEvent> At_Once(TerminalDecoder& decoder, const std::vector<Chunk>& chunks,
+                                bool whole) {
+    std::vector<InputEvent> out;
+    if (whole) {
+        std::string all;
+        for (const Chunk& c : chunks) all += c.bytes;
+        decoder.feed(all, 0, out);
+    } else {
+        for (const Chunk& c : chunks) decoder.feed(c.bytes, 0, out);
+    }
+    decoder.expire(decoder.deadline(), out);
+    return out;
+}
+
+// The keys go into the PC's keyboard buffer and are read back by the key reader.
+void Check_Read_Back(const std::vector<InputEvent>& events) {
+    pc::Setup setup;
+    setup.mouse = false;
+    pc::power_on(setup);
+    host::ScriptedHost script;
+    pc::attach_host(&script);
+    pc::console_start();
+    Init_Key_Reader();
+    for (const InputEvent& e : events)
+        if (e.kind == InputEvent::Kind::Key) pc::push_key(e.ch, e.scan);
+    try {
+        // The reader discards some extended keys and waits for the next; the empty script
+        // ends the reading then.
+        while (!pc::machine.keyboard.empty() || pc::machine.pending_scan >= 0)
+            FUZZ_CHECK(Read_Key() != 0);
+    } catch (const host::ScriptEnded&) {
+    }
+    pc::attach_host(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    static const host::KeyFamily kFamilies[] = {host::KeyFamily::Xterm, host::KeyFamily::Rxvt,
+                                                host::KeyFamily::Linux, host::KeyFamily::Putty};
+    const std::uint8_t setup = in.byte();
+    const host::KeyFamily family = kFamilies[setup & 3];
+    const bool utf8 = (setup & 4) == 0;
+
+    std::vector<Chunk> chunks;
+    std::size_t total = 0;
+    while (!in.empty()) {
+        Chunk c;
+        const std::uint8_t head = in.byte();
+        // Mostly quick reads; now and then a gap past the time-out.
+        c.gap = (head & 0x80) ? (head & 0x7F) * 1000u : (head & 0x0F) * 100u;
+        c.bytes = in.text(48);
+        total += c.bytes.size();
+        chunks.push_back(std::move(c));
+    }
+
+    TerminalDecoder timed(family, utf8, kTimeout);
+    const std::vector<InputEvent> events = Timed(timed, chunks);
+
+    TerminalDecoder whole(family, utf8, kTimeout);
+    TerminalDecoder split(family, utf8, kTimeout);
+    const std::vector<InputEvent> one_read = At_Once(whole, chunks, true);
+    const std::vector<InputEvent> many_reads = At_Once(split, chunks, false);
+    Check_Count(one_read, total);
+    FUZZ_CHECK(one_read == many_reads);
+
+    Check_Read_Back(events);
+    return 0;
+}
