@@ -1,8 +1,9 @@
 // The terminal input decoder under any bytes, split anywhere, arriving at any times. Checks:
 // bytes split into reads that come before the time-out decode exactly as one read does; once
 // the time-out has passed nothing is held back; no input makes more events than it has bytes
-// (two per mouse report); and every key, put into the PC's keyboard, reads as a key code
-// other than 0.
+// (two per mouse report); every key, put into the PC's keyboard, reads as a key code other
+// than 0; and a control string (OSC, DCS, APC, PM, SOS) of any content, split anywhere,
+// gives nothing at all.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,6 +92,21 @@ void Check_Read_Back(const std::vector<InputEvent>& events) {
     pc::attach_host(nullptr);
 }
 
+// A terminal's reply or report: the introducer, `payload` without ESC and BEL, the end.
+void Check_Control_String(std::uint8_t how, const std::string& payload, host::KeyFamily family,
+                          bool utf8) {
+    static const char kIntroducers[] = "]P_^X";
+    std::string bytes = std::string("\x1b") + kIntroducers[how % 5];
+    for (char c : payload)
+        if (c != '\x1b' && c != '\x07') bytes += c;
+    bytes += (how & 8) ? "\x07" : "\x1b\\";
+    const std::size_t cut = 1 + (how >> 4) % (bytes.size() - 1);
+    TerminalDecoder decoder(family, utf8, kTimeout);
+    const std::vector<InputEvent> events =
+        At_Once(decoder, {Chunk{bytes.substr(0, cut)}, Chunk{bytes.substr(cut)}}, false);
+    FUZZ_CHECK(events.empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -124,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(one_read == many_reads);
 
     Check_Read_Back(events);
+    if (!chunks.empty()) Check_Control_String(setup >> 3, chunks[0].bytes, family, utf8);
     return 0;
 }

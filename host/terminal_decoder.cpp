@@ -296,6 +296,33 @@ TerminalDecoder::Result TerminalDecoder::decode_escape(std::size_t& pos, bool at
         pos = start + 1;
         return Result::Done;
     }
+    if (next == ']' || next == 'P' || next == '_' || next == '^' || next == 'X') {
+        // OSC, DCS, APC, PM and SOS strings (replies and reports of the terminal, never a
+        // key) run to BEL or ST (ESC \) and are dropped whole. One that meets another ESC,
+        // or has not ended by the time-out, was an Alt key after all (Alt-], Alt-P ...).
+        bool ended = false, key = false;
+        std::size_t i = start + 2;
+        for (; i < held_.size() && !ended && !key; ++i) {
+            const auto c = static_cast<std::uint8_t>(held_[i]);
+            if (c == 0x07) {
+                ended = true;
+            } else if (c == kEsc && i + 1 < held_.size()) {
+                ended = held_[i + 1] == '\\';
+                key = !ended;
+                i += ended ? 1 : 0;
+            } else if (c == kEsc) {
+                break;  // ST may be on its way
+            }
+        }
+        if (ended) {
+            pos = i;
+            return Result::Done;
+        }
+        if (!key && !at_deadline) {
+            pos = start;
+            return Result::Incomplete;
+        }
+    }
     pos = start + 1;
     const Result r = decode_text(pos, true, at_deadline, out);
     if (r == Result::Incomplete) pos = start;

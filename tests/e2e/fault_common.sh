@@ -1,0 +1,142 @@
+# Shared steps of the fault tests: the real binary in a detached tmux session of 80 x 25 on a
+# private socket, started by a small shell that records the terminal settings before and
+# after the run, the program's pid and its exit status, and then keeps the pane open so that
+# its modes can be read. Sourced by the test_fault_*.sh
+# scripts; their first argument is the binary.
+
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+    echo "usage: $0 path-to-apply" >&2
+    exit 2
+fi
+APPLY=$(readlink -f "$1")
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "e2e: SKIPPED: tmux is needed for the fault tests and was not found (install the tmux package)" >&2
+    exit 0
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/apply-fault-XXXXXX")
+SOCKET=apply-fault-$$-$RANDOM
+printf 'set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n' >"$WORK/tmux.conf"
+tmx() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+cleanup() {
+    tmx kill-server >/dev/null 2>&1 || true
+    [ -n "${CLEANUP_EXTRA:-}" ] && eval "$CLEANUP_EXTRA"
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen:" >&2
+    tmx capture-pane -p -t app >&2 2>/dev/null || true
+    echo "--- standard error of the program:" >&2
+    cat "$WORK/stderr" >&2 2>/dev/null || true
+    echo "--- files in the run directory:" >&2
+    ls -la "$RUN_DIR" >&2 2>/dev/null || true
+    exit 1
+}
+
+# The terminal modes a program can leave switched: mouse reporting, autowrap, cursor
+# visibility, the alternate screen, keypad and insert modes.
+MODES='#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}#{mouse_sgr_flag} wrap#{wrap_flag} cursor#{cursor_flag} alt#{alternate_on} keypad#{keypad_flag}#{keypad_cursor_flag} insert#{insert_flag}'
+pane_modes() { tmx display-message -p -t "$1" "$MODES"; }
+
+# A fresh pane's modes, to compare with what a run leaves behind.
+baseline_modes() {
+    tmx new-session -d -s base -x 80 -y 25 "sleep 60"
+    BASELINE=$(pane_modes base)
+    tmx kill-session -t base
+}
+
+# Starts the program in the run directory $RUN_DIR (made empty here unless KEEP_RUN_DIR is
+# set). Extra shell words for the program's standard input may come in $1.
+start_apply() {
+    local input=${1:-}
+    RUN_DIR=${RUN_DIR:-$WORK/run}
+    mkdir -p "$RUN_DIR"
+    rm -f "$WORK/rc" "$WORK/apply.pid" "$WORK/stty.before" "$WORK/stty.after"
+    cat >"$WORK/wrapper.sh" <<WRAP
+cd '$RUN_DIR'
+stty -g >'$WORK/stty.before'
+sh -c 'echo \$\$ >"$WORK/apply.pid"; exec "$APPLY"' 2>'$WORK/stderr' $input
+echo \$? >'$WORK/rc'
+stty -g >'$WORK/stty.after'
+exec sleep 600
+WRAP
+    tmx new-session -d -s app -x 80 -y 25 "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color bash '$WORK/wrapper.sh'"
+    local i
+    for i in $(seq 1 50); do
+        [ -s "$WORK/apply.pid" ] && break
+        sleep 0.1
+    done
+    APPLY_PID=$(cat "$WORK/apply.pid")
+}
+
+screen_text() { tmx capture-pane -p -t app; }
+
+# Waits up to 10 s until the screen shows the text.
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        if screen_text | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    fail "the screen never showed: $1"
+}
+
+keys() { tmx send-keys -t app "$@"; }
+text() { tmx send-keys -t app -l -- "$1"; }
+
+# The menu, then the courier form with its handle field current.
+open_courier_form() {
+    wait_for "SεLECT"
+    text 1
+    wait_for "COURiERS"
+    wait_for "εNTεR YoUR HANDLε"
+}
+
+# Waits up to 10 s for the wrapper to see the program end; prints the exit status.
+wait_for_status() {
+    local i
+    for i in $(seq 1 100); do
+        if [ -s "$WORK/rc" ] && [ -s "$WORK/stty.after" ]; then
+            cat "$WORK/rc"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the program did not end"
+}
+
+# Waits up to 5 s until the program's process is gone.
+wait_until_gone() {
+    local i
+    for i in $(seq 1 50); do
+        kill -0 "$APPLY_PID" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    fail "the program (pid $APPLY_PID) was still running"
+}
+
+# The terminal as it was before the run: the same settings and the same modes.
+check_restored() {
+    cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
+        fail "terminal settings before: $(cat "$WORK/stty.before"), after: $(cat "$WORK/stty.after")"
+    local modes
+    modes=$(pane_modes app)
+    [ "$modes" = "$BASELINE" ] || fail "terminal modes after the run: $modes, expected $BASELINE"
+}
+
+# No application file and no temporary file in the run directory.
+check_no_file() {
+    [ -z "$(ls -A "$RUN_DIR")" ] || fail "files were left: $(ls -A "$RUN_DIR" | tr '\n' ' ')"
+}
+
+# Ends the session and empties the run directory for the next case.
+next_case() {
+    tmx kill-session -t app >/dev/null 2>&1 || true
+    rm -rf "$RUN_DIR"
+}
