@@ -39,14 +39,20 @@ for binary in "${targets[@]}"; do
         mkdir -p "$work"
         args=(-max_total_time="$seconds")
     fi
+    started=$(date +%s%N)
     "$binary" "${args[@]}" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1
     status=$?
+    elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
     [ "$mode" = corpus ] && rm -rf "$work"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    # libFuzzer's own average counts whole seconds: for the short corpus run, the wall clock.
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    if [ "$mode" = corpus ] && [ -n "$runs" ] && [ "$elapsed_ms" -gt 0 ]; then
+        speed=$(( runs * 1000 / elapsed_ms ))
+    fi
     if [ $status -eq 0 ]; then
-        echo "fuzz $name: ${runs:-?} executions, ${speed:-?} per second, no finding"
+        echo "fuzz $name: ${runs:-?} executions in $((elapsed_ms / 1000)).$(printf '%03d' $((elapsed_ms % 1000))) s, $speed per second, no finding"
     else
         failed=1
         echo "fuzz $name: FINDING (exit $status) after ${runs:-?} executions; log $log" >&2
