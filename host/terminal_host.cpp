@@ -243,7 +243,7 @@ void TerminalHost::wait(Micros deadline, bool wake_on_input) {
     bool delivered = false;
     for (;;) {
         handle_signal_flags();
-        Micros t = monotonic_micros();
+        const Micros t = monotonic_micros();
         if (decoder_.deadline() <= t) {
             decoder_.expire(t, events_);
             delivered = apply_events() || delivered;
@@ -255,24 +255,31 @@ void TerminalHost::wait(Micros deadline, bool wake_on_input) {
             present(t);
             presented = true;
         }
-        if (t >= real_deadline) {
-            lag_ += t - real_deadline;
-            if (lag_ > kMaxLag) lag_ = 0;
-            return;
-        }
+        // Sleep until the deadline, the end of an Esc time-out, or a frame held back by the
+        // rate; with the deadline already past, only look whether input is waiting.
         Micros until = real_deadline;
         if (decoder_.deadline() < until) until = decoder_.deadline();
-        if (!presented && screen_changed() && last_frame_ + kFrameMicros < until) {
-            until = last_frame_ + kFrameMicros;  // a frame held back by the rate is due then
+        if (!presented && last_frame_ + kFrameMicros < until && screen_changed()) {
+            until = last_frame_ + kFrameMicros;
         }
         pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
         const nfds_t count = wake_pipe_[0] >= 0 ? 2 : 1;
-        const int ready = sleep_in_poll(fds, count, until == kForever ? kForever : until > t ? until - t : 0);
-        if (ready < 0) continue;  // EINTR: a signal, dealt with at the top
-        if (fds[0].revents & POLLIN) {
-            delivered = take_input(monotonic_micros()) || delivered;
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            terminal_lost();
+        const Micros timeout = until == kForever ? kForever : until > t ? until - t : 0;
+        if (sleep_in_poll(fds, count, timeout) > 0) {
+            if (fds[0].revents & POLLIN) {
+                delivered = take_input(monotonic_micros()) || delivered;
+            } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                terminal_lost();
+            }
+        }
+        if (wake_on_input && delivered) return;
+        const Micros after = monotonic_micros();
+        if (after >= real_deadline) {
+            // The PC's clock reads the deadline now: its polls of the retrace see the status
+            // they waited for, however late the process woke up.
+            lag_ += after - real_deadline;
+            if (lag_ > kMaxLag) lag_ = 0;
+            return;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/palette.h"
 #include "host/terminal_host.h"
 #include "host/terminal_restore.h"
 #include "pc/machine.h"
@@ -131,6 +132,15 @@ TEST_F(TerminalHostTest, FramesComeAtMostOncePerFrameTime) {
     pc::machine.video[0] = '#';
     terminal.wait(pc::now() + 1000, true);
     EXPECT_NE(pty.output(100).find('#'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, RetraceWaitsMissNoFrameHoweverLateTheProcessWakes) {
+    Wait_Retrace();
+    const host::Micros t0 = pc::now();
+    for (int i = 0; i < 10; ++i) Wait_Retrace();
+    const host::Micros elapsed = pc::now() - t0;
+    EXPECT_GE(elapsed, 9 * host::kFrameMicros);
+    EXPECT_LE(elapsed, 11 * host::kFrameMicros) << "a retrace was missed";
 }
 
 TEST_F(TerminalHostTest, AnUnchangedScreenSendsNothing) {
