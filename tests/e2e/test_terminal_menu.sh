@@ -7,6 +7,8 @@ source "$(dirname "$0")/tmux_helpers.sh"
 start_session 100 30 "$APP_COMMAND"
 wait_for_text "SεLECT"
 wait_for_text "[ ]"
+wait_for_text "1.......[COURiER]"
+wait_for_text "3..[CODER/UTiL'S]"
 tmux -L "$SOCKET" send-keys -t e2e Escape
 wait_for_file "$WORK/code"
 [ "$(cat "$WORK/code")" = 0 ] || fail "exit code $(cat "$WORK/code")"
