@@ -10,9 +10,16 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 WORK=$(mktemp -d)
-SOCKET="qvz-e2e-$$-$RANDOM"
+SOCKETS=()
+# A fresh private tmux server for each session: a server that is still going away cannot
+# take a new one.
+new_socket() {
+    SOCKET="qvz-e2e-$$-$RANDOM-${#SOCKETS[@]}"
+    SOCKETS+=("$SOCKET")
+}
+new_socket
 cleanup() {
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
