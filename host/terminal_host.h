@@ -15,9 +15,10 @@
 
 namespace host {
 
-// Exit codes of the program itself (the system's own end with the code it gives).
-constexpr int kExitCannotRun = 1;     // not a terminal, too small, settings not readable
-constexpr int kExitTerminalLost = 2;  // input ended or the terminal hung up
+// Exit codes of the terminal host itself, apart from the system's own (0 finished, 1 not
+// saved, 2 form definition error), so a caller can tell every cause.
+constexpr int kExitCannotRun = 3;     // not a terminal, too small, settings not readable
+constexpr int kExitTerminalLost = 4;  // input ended or the terminal hung up
 
 // How long a lone Esc waits for the rest of a sequence.
 constexpr Micros kEscTimeout = 50000;

@@ -63,7 +63,7 @@ tmx send-keys -t keyboard -l "HALF TYPED"
 wait_for "HALF TYPED"
 tmx kill-session -t keyboard
 status=$(wait_for_status)
-[ "$status" = 2 ] || fail "exit status $status when input ended, expected 2"
+[ "$status" = 4 ] || fail "exit status $status when input ended, expected 4"
 check_restored
 check_no_file
-echo "ok: input that ends ends the program (status 2), terminal given back, no file"
+echo "ok: input that ends ends the program (status 4), terminal given back, no file"

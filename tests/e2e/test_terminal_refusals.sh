@@ -5,12 +5,12 @@ source "$(dirname "$0")/tmux_helpers.sh"
 # Standard input and output that are not a terminal.
 "$APPLY" </dev/null >"$WORK/out" 2>"$WORK/err"
 code=$?
-[ "$code" -ne 0 ] || fail "exit code 0 without a terminal"
+[ "$code" = 3 ] || fail "exit code $code without a terminal, expected 3"
 grep -q "must be a terminal" "$WORK/err" || fail "no clear message without a terminal: $(cat "$WORK/err")"
 
 # A 70 x 20 terminal.
 start_session 70 20 "\"$APPLY\" 2> stderr; echo \$? > code; sleep 60"
 wait_for_file "$WORK/code"
-[ "$(cat "$WORK/code")" -ne 0 ] || fail "exit code 0 on a 70 x 20 terminal"
+[ "$(cat "$WORK/code")" = 3 ] || fail "exit code $(cat "$WORK/code") on a 70 x 20 terminal, expected 3"
 grep -q "70 x 20; it needs at least 80 x 25" "$WORK/stderr" || fail "no clear message: $(cat "$WORK/stderr")"
 echo "PASS"
