@@ -1,16 +1,12 @@
 #include "app/application_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string_view>
 
 #include "app/banner.h"
 #include "app/cp437_text.h"
+#include "pc/dos_file.h"
 
 std::string App_Name;
 std::string App_File;
@@ -95,45 +91,6 @@ std::span<const ReportLine> report_lines(ReportKind kind) {
     return kUtilReport;
 }
 
-// Writes all of `bytes`, going on after partial writes and interrupted calls.
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The mode a plainly created file gets: 0666 less the umask.
-mode_t created_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Makes the rename itself durable; the file is complete and in place whatever this gives.
-void sync_current_directory() {
-    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
-
-// Writes, flushes and closes the temporary file; 0 or the errno of the step that failed.
-int fill_temporary(int fd) {
-    int error = 0;
-    if (!write_all(fd, App_File)) error = errno;
-    // Some file systems cannot sync; their writes still count as done.
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
-}
-
 }  // namespace
 
 void Write_Report(ReportKind kind, std::span<const std::string> answers) {
@@ -148,34 +105,8 @@ void Write_Report(ReportKind kind, std::span<const std::string> answers) {
 }
 
 SaveResult Save_App_File(const std::string& file_name) {
-    // The file system would read a name with a NUL byte as a shorter one, and the report
-    // would be saved under a name nobody asked for.
-    if (file_name.find('\0') != std::string::npos) return SaveResult{false, EINVAL};
-
-    // Past a file size limit a write fails with EFBIG instead of the process being killed.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-
-    SaveResult result;
-    char temporary[] = ".apply-XXXXXX";
-    const int fd = ::mkostemp(temporary, O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-    } else {
-        ::fchmod(fd, created_file_mode());  // a file system without modes keeps its own
-        result.error = fill_temporary(fd);
-        if (result.error == 0 && ::rename(temporary, file_name.c_str()) != 0) result.error = errno;
-        if (result.error == 0) {
-            sync_current_directory();
-            result.saved = true;
-        } else {
-            ::unlink(temporary);
-        }
-    }
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-    return result;
+    const int error = pc::save_file(file_name, App_File);
+    return SaveResult{error == 0, error};
 }
 
 std::string Save_Failure_Reason(int error) {
