@@ -14,8 +14,8 @@
 #include "fields/field_table.h"
 #include "fields/input_loop.h"
 #include "fuzz_input.h"
+#include "fuzz_script.h"
 #include "host/scripted_host.h"
-#include "pc/keyboard_layout.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
 
@@ -120,40 +120,6 @@ void Define_Form(FuzzInput& in, std::vector<std::string>& answers) {
     }
 }
 
-// The rest of the input as keys and mouse gestures.
-unsigned Script(FuzzInput& in, host::ScriptedHost& host) {
-    unsigned steps = 0;
-    for (; !in.empty(); ++steps) {
-        switch (in.pick(10)) {
-        case 0: case 1: case 2: {  // a character with its usual key
-            const std::uint8_t ch = in.byte();
-            host.key(ch, pc::scan_code_of(ch));
-            break;
-        }
-        case 3: host.extended(in.byte()); break;
-        case 4: {  // the keys the engine reacts to most
-            static const std::uint8_t kScans[] = {68, 15, 72, 80, 75, 77, 71, 79, 82, 83, 32, 18};
-            host.extended(kScans[in.pick(sizeof kScans)]);
-            break;
-        }
-        case 5: {
-            const std::uint8_t ch = in.byte();
-            host.key(ch, in.byte());
-            break;
-        }
-        case 6: {
-            const int dx = static_cast<int>(in.pick(9)) - 4;
-            host.mouse_move(dx, static_cast<int>(in.pick(9)) - 4);
-            break;
-        }
-        case 7: host.mouse_buttons(in.pick(8)); break;
-        case 8: host.pause(in.byte() * 1000u); break;
-        default: host.key(in.pick(3) == 0 ? 8 : in.pick(2) == 0 ? 9 : 13, 0); break;
-        }
-    }
-    return steps;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -179,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Define_Form(in, answers);
         const std::uint8_t first = in.byte();
         KeysRead = 0;
-        KeyBudget = Script(in, host) + kSpareKeys;
+        KeyBudget = Script_From(in, host) + kSpareKeys;
         KeyFilterHook = Check_Key;
         for (std::uint8_t start = first;; start = static_cast<std::uint8_t>(start + 1)) {
             Edit_Fields(start);
