@@ -208,6 +208,21 @@ pid_t start_child(const PtyPair& pty) {
     return n == 1 ? pid : -1;
 }
 
+// Waits for the child to end (or, with WUNTRACED, to stop) for at most 10 s, reading what it
+// writes meanwhile (into `seen`) so that a full pty never holds it up; a child that does neither is
+// killed, so a fault fails the test instead of hanging the suite.
+bool wait_child(const PtyPair& pty, pid_t pid, int& status, int options, std::string& seen) {
+    for (int i = 0; i < 2000; ++i) {
+        const pid_t r = waitpid(pid, &status, options | WNOHANG);
+        if (r == pid) return true;
+        if (r < 0) return false;
+        seen += pty.output(5);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
 TEST(TerminalHostSignals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
         PtyPair pty;
@@ -218,10 +233,12 @@ TEST(TerminalHostSignals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
         pty.output(50);
         kill(pid, sig);
         int status = 0;
-        waitpid(pid, &status, 0);
+        std::string seen;
+        ASSERT_TRUE(wait_child(pty, pid, status, 0, seen)) << strsignal(sig) << ": the child did not end";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << " " << status;
         EXPECT_TRUE(same_settings(pty.settings(), before)) << strsignal(sig);
-        EXPECT_NE(pty.output(50).find("\x1b[?25h\x1b[?7h"), std::string::npos) << strsignal(sig);
+        seen += pty.output(50);
+        EXPECT_NE(seen.find("\x1b[?25h\x1b[?7h"), std::string::npos) << strsignal(sig);
     }
 }
 
@@ -233,7 +250,8 @@ TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
     pty.output(50);
     kill(pid, SIGTSTP);
     int status = 0;
-    waitpid(pid, &status, WUNTRACED);
+    std::string seen;
+    ASSERT_TRUE(wait_child(pty, pid, status, WUNTRACED, seen)) << "the child did not stop";
     ASSERT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(same_settings(pty.settings(), before));
     pty.output(50);
@@ -244,9 +262,14 @@ TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
         if (!raw_again) usleep(5000);
     }
     EXPECT_TRUE(raw_again);
-    EXPECT_NE(pty.output(500).find("\x1b[2J"), std::string::npos) << "redrawn after the resume";
+    // The resume first takes the terminal, then redraws at the next frame.
+    std::string after_resume;
+    for (int i = 0; i < 40 && after_resume.find("\x1b[2J") == std::string::npos; ++i) {
+        after_resume += pty.output(50);
+    }
+    EXPECT_NE(after_resume.find("\x1b[2J"), std::string::npos) << "redrawn after the resume";
     kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
+    ASSERT_TRUE(wait_child(pty, pid, status, 0, seen)) << "the child did not end";
     EXPECT_TRUE(same_settings(pty.settings(), before));
 }
 
