@@ -1,0 +1,109 @@
+// What the whole program sends to a terminal, on the scripted host: a typed character costs
+// about its glyph, a field change only the cells that changed, and a screen that does not
+// change sends nothing. Every frame is also replayed, so the few bytes must still draw
+// exactly what the PC shows.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/program.h"
+#include "host/scripted_host.h"
+#include "host/terminal_host.h"
+#include "host/terminal_presenter.h"
+#include "pc/machine.h"
+#include "support/scratch_dir.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+// The word typed into the courier form's handle field (20 characters).
+constexpr const char* kWord = "NightOwlOfTheCourier";
+
+struct Cost {
+    std::size_t bytes = 0;
+    int frames = 0;
+};
+
+// Presents as the terminal host does: always before a wait for input, and while time passes
+// at most once per frame time. Frames are counted under the phase the script has reached.
+class FramingHost : public host::ScriptedHost {
+public:
+    explicit FramingHost(const host::TerminalCaps& caps) : presenter_(caps), screen_(caps) {}
+
+    void wait(host::Micros deadline, bool wake_on_input) override {
+        const host::Micros t = now();
+        if (wake_on_input || t >= last_frame_ + host::kFrameMicros) present(t);
+        ScriptedHost::wait(deadline, wake_on_input);
+    }
+
+    std::string phase = "start";
+    std::map<std::string, Cost> costs;
+
+private:
+    void present(host::Micros t) {
+        host::capture_picture(picture_);
+        out_.clear();
+        presenter_.frame(picture_, out_);
+        if (out_.empty()) return;
+        last_frame_ = t;
+        Cost& c = costs[phase];
+        c.bytes += out_.size();
+        ++c.frames;
+        if (!screen_.feed(out_)) ADD_FAILURE() << phase << ": " << screen_.error();
+        const std::string difference = screen_.difference(picture_);
+        if (!difference.empty()) ADD_FAILURE() << phase << ": " << difference;
+    }
+
+    host::Presenter presenter_;
+    TerminalScreen screen_;
+    host::Picture picture_;
+    host::Micros last_frame_ = 0;
+    std::string out_;
+};
+
+host::TerminalCaps caps_for(host::ColourMode mode) {
+    host::TerminalCaps caps;
+    caps.colour = mode;
+    caps.utf8 = true;
+    return caps;
+}
+
+TEST(FrameCosts, TypingTabAndWaitingInTheCourierForm) {
+    struct Case {
+        host::ColourMode mode;
+        const char* name;
+    };
+    const Case cases[] = {
+        {host::ColourMode::TrueColour, "24-bit"},
+        {host::ColourMode::Indexed256, "256"},
+        {host::ColourMode::Ansi16, "16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        pc::power_on();
+        FramingHost h(caps_for(c.mode));
+        pc::attach_host(&h);
+        // The menu waits, "1" opens the courier form, which waits 10 s; then the word is
+        // typed into the handle field and Tab goes on to the next field.
+        h.then([&] { h.phase = "menu idle"; }).pause(10'000'000);
+        h.then([&] { h.phase = "form open"; }).key('1', 0x02);
+        h.then([&] { h.phase = "form idle"; }).pause(10'000'000);
+        h.then([&] { h.phase = "typing"; }).type(kWord);
+        h.then([&] { h.phase = "tab"; }).key('\t', 0x0F);
+        h.then([&] { h.phase = "end"; });
+        EXPECT_THROW(run_application(), host::ScriptEnded);
+        pc::attach_host(nullptr);
+
+        EXPECT_EQ(h.costs["menu idle"].frames, 0);
+        EXPECT_EQ(h.costs["form idle"].frames, 0) << "an unchanged screen sends nothing";
+        EXPECT_EQ(h.costs["typing"].frames, 20);
+        EXPECT_LE(h.costs["typing"].bytes, 2u * 20u) << "at most 2 bytes per typed character";
+        EXPECT_EQ(h.costs["tab"].frames, 1);
+        EXPECT_LE(h.costs["tab"].bytes, 400u) << "a field change sends the cells that changed";
+        EXPECT_EQ(pc::row_text(3, 38, 57), kWord);
+    }
+}
+
+}  // namespace
