@@ -1,6 +1,7 @@
 #include "host/terminal_presenter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/terminal_cp437.h"
 
@@ -257,16 +258,11 @@ void Presenter::put_shape(CursorShape shape, std::string& out) const {
 }
 
 void Presenter::frame(const Picture& picture, std::string& out) {
-    std::uint32_t colour[16];
-    for (int c = 0; c < 16; ++c) {
-        colour[c] = terminal_colour(caps_.colour, picture.rgb[static_cast<std::size_t>(c)]);
-    }
-    for (int i = 0; i < kCells; ++i) {
-        const std::uint8_t ch = picture.cells[static_cast<std::size_t>(2 * i)];
-        const std::uint8_t attr = picture.cells[static_cast<std::size_t>(2 * i + 1)];
-        want_[static_cast<std::size_t>(i)] =
-            pack(ch, colour[attr & 15], colour[(attr >> 4) & 7], (attr & 0x80) != 0);
-    }
+    std::array<std::uint32_t, 16> colour;
+    for (std::size_t c = 0; c < 16; ++c) colour[c] = terminal_colour(caps_.colour, picture.rgb[c]);
+    // After a frame the terminal shows every cell as wanted, so a row whose bytes and colours
+    // are those of the last frame has nothing to send: typing a key looks at one row only.
+    const bool every_row = full_ || colour != last_colour_;
     if (full_) {
         // Hidden while everything is drawn; shown again below where the PC has it.
         out += "\x1b[?25l\x1b[0m\x1b[2J";
@@ -275,11 +271,28 @@ void Presenter::frame(const Picture& picture, std::string& out) {
         term_row_ = term_col_ = 0;
         full_ = false;
     }
-    for (int i = 0; i < kCells; ++i) {
-        if (!looks_same(shown_[static_cast<std::size_t>(i)], want_[static_cast<std::size_t>(i)])) {
-            put_cell(i, out);
+    constexpr std::size_t kRowBytes = 2 * pc::kColumns;
+    for (int row = 0; row < pc::kRows; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * kRowBytes;
+        if (!every_row &&
+            std::memcmp(&picture.cells[first], &last_cells_[first], kRowBytes) == 0) {
+            continue;
+        }
+        const int begin = row * pc::kColumns;
+        for (int i = begin; i < begin + pc::kColumns; ++i) {
+            const std::uint8_t ch = picture.cells[static_cast<std::size_t>(2 * i)];
+            const std::uint8_t attr = picture.cells[static_cast<std::size_t>(2 * i + 1)];
+            want_[static_cast<std::size_t>(i)] =
+                pack(ch, colour[attr & 15], colour[(attr >> 4) & 7], (attr & 0x80) != 0);
+        }
+        for (int i = begin; i < begin + pc::kColumns; ++i) {
+            const Packed shown = shown_[static_cast<std::size_t>(i)];
+            const Packed want = want_[static_cast<std::size_t>(i)];
+            if (shown != want && !looks_same(shown, want)) put_cell(i, out);
         }
     }
+    last_cells_ = picture.cells;
+    last_colour_ = colour;
     move_to(picture.cursor_row, picture.cursor_col, out);
     if (picture.cursor == CursorShape::Hidden) {
         if (visibility_ != Visibility::Hidden) out += "\x1b[?25l";

@@ -66,6 +66,9 @@ private:
     bool full_ = true;
     std::array<Packed, kCells> shown_{};
     std::array<Packed, kCells> want_{};
+    // The cells and terminal colours the last frame was made from.
+    std::array<std::uint8_t, pc::kPageBytes> last_cells_{};
+    std::array<std::uint32_t, 16> last_colour_{};
 
     // The terminal's cursor (0 when unknown) and current colours.
     int term_row_ = 0;
