@@ -52,9 +52,19 @@ test: build sanitize-build fuzz-build
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Figures, not tests: bytes per frame, frame times, start-up and idle processor time.
-bench: build
-	./$(BUILD)/bench/qvz_bench
+# Figures, not tests: bytes per frame, time per key, start-up, idle processor time and
+# memory, in-process and of the real binary in tmux beside dialog --form. Installs what it
+# lacks first, then configures again so that a Google Benchmark just installed is found.
+bench: $(BUILD)/CMakeCache.txt
+	bash bench/setup.sh
+	cmake -S . -B $(BUILD) > /dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	@if [ -x $(BUILD)/bench/qvz_bench ]; then \
+		./$(BUILD)/bench/qvz_bench --benchmark_counters_tabular=true; \
+	else \
+		echo "bench: no Google Benchmark (Debian: libbenchmark-dev), so no in-process figures"; \
+	fi
+	bash bench/run_tmux.sh ./$(BUILD)/apply
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

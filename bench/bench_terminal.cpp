@@ -96,10 +96,13 @@ void start_units() {
     Init_Field_Engine();
 }
 
-// The start-up and fade of the menu, then the courier form: a handle typed a key at a time,
-// Tab to the next field, F10.
+// Typed into the courier form's handle field, here, in the tmux run and in the peer.
+constexpr const char* kWord = "NightOwlOfTheCourier";
+
+// The start-up and fade of the menu, then the courier form: a 20-character handle typed a
+// key at a time, Tab to the next field, F10.
 void run_scenario(PresentingHost& h) {
-    h.then([&] { h.phase = "typing"; }).type("Sandman");
+    h.then([&] { h.phase = "typing"; }).type(kWord);
     h.then([&] { h.phase = "tab"; }).key(9, 0x0F);
     h.then([&] { h.phase = "end"; }).extended(0x44);
     start_units();
@@ -155,8 +158,7 @@ struct ScratchDir {
     std::string path;
 };
 
-void BM_BytesSent(benchmark::State& state) {
-    const auto mode = static_cast<host::ColourMode>(state.range(0));
+void BM_BytesSent(benchmark::State& state, host::ColourMode mode) {
     ScratchDir scratch;
     for (auto _ : state) {
         pc::power_on();
@@ -166,18 +168,14 @@ void BM_BytesSent(benchmark::State& state) {
         pc::attach_host(nullptr);
         state.counters["first_frame"] = average(h, "first", false);
         state.counters["fade_step"] = average(h, "fade");
-        state.counters["typed_char"] = average(h, "typing", false) / 7.0;
+        state.counters["typed_char"] = average(h, "typing", false) / static_cast<double>(std::strlen(kWord));
         state.counters["tab"] = average(h, "tab", false);
         state.counters["form_open"] = average(h, "form", false);
     }
 }
-BENCHMARK(BM_BytesSent)
-    ->ArgName("mode")
-    ->Arg(static_cast<int>(host::ColourMode::TrueColour))
-    ->Arg(static_cast<int>(host::ColourMode::Indexed256))
-    ->Arg(static_cast<int>(host::ColourMode::Ansi16))
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, truecolour, host::ColourMode::TrueColour)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, indexed256, host::ColourMode::Indexed256)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, ansi16, host::ColourMode::Ansi16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void fill_varied_screen() {
     for (int i = 0; i < pc::kColumns * pc::kRows; ++i) {
@@ -317,10 +315,64 @@ long peak_rss_kib(pid_t pid) {
     return kib;
 }
 
+// The real program started on a pseudo-terminal, to the moment its first frame (which
+// begins by clearing the screen) arrives: processor time of the process (exec and dynamic
+// linking included) and real time.
+void BM_ProgramStart(benchmark::State& state) {
+    double cpu = 0, wall = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        int master = -1;
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        timespec t0;
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            setenv("COLORTERM", "truecolor", 1);
+            execl(QVZ_APPLY_PATH, "apply", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0) {
+            state.SkipWithError("forkpty failed");
+            return;
+        }
+        std::string seen;
+        char buf[4096];
+        while (seen.find("\x1b[2J") == std::string::npos) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 2000) <= 0) break;
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<std::size_t>(n));
+        }
+        const double used = child_cpu_ms(pid);
+        timespec t1;
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        if (seen.find("\x1b[2J") != std::string::npos && used >= 0) {
+            cpu += used;
+            wall += static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
+                    static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
+            ++runs;
+        }
+        kill(pid, SIGTERM);
+        drain(master, 50);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(master);
+    }
+    // -1: the program never drew its first frame.
+    state.counters["cpu_ms"] = runs > 0 ? cpu / runs : -1;
+    state.counters["wall_ms"] = runs > 0 ? wall / runs : -1;
+}
+BENCHMARK(BM_ProgramStart)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The real program on a pseudo-terminal: processor time while it waits on the menu and in a
-// form for a few seconds, and its peak memory.
+// form for 10 s each, and its peak memory.
 void BM_IdleCpu(benchmark::State& state) {
-    constexpr int kIdleMs = 3000;
+    constexpr int kIdleMs = 10000;
     ScratchDir scratch;
     for (auto _ : state) {
         int master = -1;
