@@ -11,6 +11,7 @@
 
 #include "app/application_file.h"
 #include "fuzz_input.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
@@ -73,22 +74,13 @@ void Check_Save(const std::string& name) {
     }
 }
 
-// A private scratch directory for the saves, in memory where the system has one (a save is
-// synced to the disk). The fuzzer's own files stay in the directory it was started in.
-std::string Scratch;
-std::string Home;
+FuzzScratch Scratch;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string base = std::filesystem::exists("/dev/shm")
-                                 ? "/dev/shm"
-                                 : std::filesystem::temp_directory_path().string();
-    std::string pattern = base + "/apply-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    Scratch = pattern;
-    Home = std::filesystem::current_path().string();
-    std::atexit([] { std::filesystem::remove_all(Scratch); });
+    Scratch.make();
+    std::atexit([] { std::filesystem::remove_all(Scratch.dir); });
     return 0;
 }
 
@@ -101,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = Make_App_Name(handle);
     Check_Name(handle, name);
     if (save) {
-        if (::chdir(Scratch.c_str()) != 0) std::abort();
+        Scratch.enter();
         Check_Save(name);
-        if (::chdir(Home.c_str()) != 0) std::abort();
+        Scratch.leave();
     }
     return 0;
 }

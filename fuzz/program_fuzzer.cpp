@@ -15,6 +15,7 @@
 #include "app/application_file.h"
 #include "app/program.h"
 #include "fuzz_input.h"
+#include "fuzz_scratch.h"
 #include "fuzz_script.h"
 #include "host/scripted_host.h"
 #include "pc/keyboard_layout.h"
@@ -35,8 +36,7 @@ public:
     }
 };
 
-std::string Scratch;
-std::string Home;
+FuzzScratch Scratch;
 
 std::set<std::string> Names_Here() {
     std::set<std::string> names;
@@ -83,14 +83,8 @@ void Check_Report(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string base = std::filesystem::exists("/dev/shm")
-                                 ? "/dev/shm"
-                                 : std::filesystem::temp_directory_path().string();
-    std::string pattern = base + "/apply-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    Scratch = pattern;
-    Home = std::filesystem::current_path().string();
-    std::atexit([] { std::filesystem::remove_all(Scratch); });
+    Scratch.make();
+    std::atexit([] { std::filesystem::remove_all(Scratch.dir); });
     return 0;
 }
 
@@ -107,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned steps = Script_From(in, host);
     host.budget = 5'000'000 + steps * 600'000ull;
 
-    if (::chdir(Scratch.c_str()) != 0) std::abort();
+    Scratch.enter();
     bool ended = false;
     int code = -1;
     try {
@@ -126,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(names.empty());
     }
     for (const std::string& name : names) ::unlink(name.c_str());
-    if (::chdir(Home.c_str()) != 0) std::abort();
+    Scratch.leave();
     pc::attach_host(nullptr);
     return 0;
 }
