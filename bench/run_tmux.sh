@@ -18,8 +18,12 @@ fi
 
 WORK=$(mktemp -d)
 SOCKET="qvz-bench-$$"
+SOCKETS=()
 cleanup() {
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    for s in "${SOCKETS[@]}"; do
+        tmux -L "$s" kill-server >/dev/null 2>&1
+        rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$s"
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -80,8 +84,8 @@ run() {
     local label=$1 menu_key=$2 field_key=$3
     shift 3
     rm -f "$WORK/out"
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
     SOCKET="qvz-bench-$$-$label"
+    SOCKETS+=("$SOCKET")
     local command
     command=$(printf '%q ' "$@")
     # The program waits for a signal, so that the copy of its output is in place before it starts.
