@@ -7,37 +7,8 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-    echo "usage: $0 path-to-apply" >&2
-    exit 2
-fi
-APPLY=$(readlink -f "$1")
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "e2e: SKIPPED: tmux is needed for the fault tests and was not found (install the tmux package)" >&2
-    exit 0
-fi
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/apply-fault-XXXXXX")
-SOCKET=apply-fault-$$-$RANDOM
-printf 'set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n' >"$WORK/tmux.conf"
-tmx() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-cleanup() {
-    tmx kill-server >/dev/null 2>&1 || true
-    [ -n "${CLEANUP_EXTRA:-}" ] && eval "$CLEANUP_EXTRA"
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    tmx capture-pane -p -t app >&2 2>/dev/null || true
-    echo "--- standard error of the program:" >&2
-    cat "$WORK/stderr" >&2 2>/dev/null || true
-    echo "--- files in the run directory:" >&2
-    ls -la "$RUN_DIR" >&2 2>/dev/null || true
-    exit 1
-}
+SESSION=app
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 # The terminal modes a program can leave switched: mouse reporting, autowrap, cursor
 # visibility, the alternate screen, keypad and insert modes.
@@ -74,21 +45,6 @@ WRAP
     done
     APPLY_PID=$(cat "$WORK/apply.pid")
 }
-
-screen_text() { tmx capture-pane -p -t app; }
-
-# Waits up to 10 s until the screen shows the text.
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "the screen never showed: $1"
-}
-
-keys() { tmx send-keys -t app "$@"; }
-text() { tmx send-keys -t app -l -- "$1"; }
 
 # The menu, then the courier form with its handle field current.
 open_courier_form() {

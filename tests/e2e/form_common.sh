@@ -5,28 +5,10 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-    echo "usage: $0 path-to-apply" >&2
-    exit 2
-fi
-APPLY=$(readlink -f "$1")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "e2e: tmux is needed for this test and was not found (install the tmux package)" >&2
-    exit 1
-fi
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/apply-e2e-XXXXXX")
+source "$HERE/e2e_common.sh"
 RUN_DIR=$WORK/run
 mkdir "$RUN_DIR"
-SOCKET=apply-e2e-$$
-printf 'set -g remain-on-exit on\nset -g status off\n' >"$WORK/tmux.conf"
-tmx() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-cleanup() {
-    tmx kill-server >/dev/null 2>&1 || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
 
 # Starts the program in the empty run directory; its exit status goes to $WORK/status.
 start_apply() {
@@ -34,31 +16,6 @@ start_apply() {
     tmx new-session -d -s e2e -x 80 -y 25 -c "$RUN_DIR" \
         "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$APPLY' 2>'$WORK/stderr'; echo \$? >'$WORK/status'"
 }
-
-screen_text() { tmx capture-pane -p -t e2e; }
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen_text >&2 || true
-    echo "--- files in the run directory:" >&2
-    ls -la "$RUN_DIR" >&2 || true
-    exit 1
-}
-
-# Waits up to 10 s until the screen shows the text.
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "the screen never showed: $1"
-}
-
-# Named keys (tmux key names) and literal text.
-keys() { tmx send-keys -t e2e "$@"; }
-text() { tmx send-keys -t e2e -l -- "$1"; }
 
 # Waits up to 10 s for the program to end; prints its exit status.
 wait_for_exit() {

@@ -5,10 +5,10 @@ source "$(dirname "$0")/tmux_helpers.sh"
 
 for signal in TERM HUP; do
     rm -f "$WORK/before" "$WORK/after" "$WORK/code" "$WORK/pid"
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    tmx kill-server >/dev/null 2>&1
     new_socket
     start_session 80 25 "$APP_COMMAND"
-    wait_for_text "SεLECT"
+    wait_for "SεLECT"
     wait_for_file "$WORK/pid"
     kill -s "$signal" "$(cat "$WORK/pid")"
     wait_for_file "$WORK/code"
