@@ -29,15 +29,7 @@ VirtualScreen* Selected_Screen() {
 // cells go as one block; with it each cell is loaded inside its own snow wait.
 void Copy_From_Screen(std::int32_t offset, std::uint8_t* dest, int count) {
     for (int i = 0; i < count; ++i, offset += 2, dest += 2) {
-        std::uint16_t cell;
-        if (SnowCheck) {
-            pc::disable_interrupts();
-            Snow_Wait();
-            cell = Load_Cell(offset);
-            pc::enable_interrupts();
-        } else {
-            cell = Load_Cell(offset);
-        }
+        const std::uint16_t cell = Read_Cell(offset);  // stored in memory after the wait
         dest[0] = static_cast<std::uint8_t>(cell & 0xFF);
         dest[1] = static_cast<std::uint8_t>(cell >> 8);
     }
@@ -45,15 +37,8 @@ void Copy_From_Screen(std::int32_t offset, std::uint8_t* dest, int count) {
 
 void Copy_To_Screen(const std::uint8_t* source, std::int32_t offset, int count) {
     for (int i = 0; i < count; ++i, offset += 2, source += 2) {
-        const auto cell = static_cast<std::uint16_t>(source[0] | (source[1] << 8));
-        if (SnowCheck) {
-            pc::disable_interrupts();
-            Snow_Wait();
-            Store_Cell(offset, cell);
-            pc::enable_interrupts();
-        } else {
-            Store_Cell(offset, cell);
-        }
+        // The cell is loaded from memory before the wait.
+        Write_Cell(offset, static_cast<std::uint16_t>(source[0] | (source[1] << 8)));
     }
 }
 

@@ -104,19 +104,31 @@ std::uint16_t Load_Cell(std::int32_t offset) {
     return pc::peek16(WriteTarget.segment, static_cast<std::uint16_t>(offset));
 }
 
+std::uint16_t Read_Cell(std::int32_t offset) {
+    if (!SnowCheck) return Load_Cell(offset);
+    pc::disable_interrupts();
+    Snow_Wait();
+    const std::uint16_t cell = Load_Cell(offset);
+    pc::enable_interrupts();
+    return cell;
+}
+
+void Write_Cell(std::int32_t offset, std::uint16_t cell) {
+    if (!SnowCheck) {
+        Store_Cell(offset, cell);
+        return;
+    }
+    pc::disable_interrupts();
+    Snow_Wait();
+    Store_Cell(offset, cell);
+    pc::enable_interrupts();
+}
+
 void Put_Cells(int col, int row, std::uint8_t attr, std::string_view text) {
     std::int32_t offset = Cell_Address(col, row);
     for (const char c : text) {
-        const auto cell =
-            static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) | (attr << 8));
-        if (SnowCheck) {
-            pc::disable_interrupts();
-            Snow_Wait();
-            Store_Cell(offset, cell);
-            pc::enable_interrupts();
-        } else {
-            Store_Cell(offset, cell);
-        }
+        // The character is fetched before the wait.
+        Write_Cell(offset, static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) | (attr << 8)));
         offset += 2;
     }
 }

@@ -32,5 +32,8 @@ void Snow_Wait();
 // store and reads as 0 on a load.
 std::uint16_t Load_Cell(std::int32_t offset);
 void Store_Cell(std::int32_t offset, std::uint16_t cell);
+// The same, each inside its own snow wait (with interrupts off) when SnowCheck is set.
+std::uint16_t Read_Cell(std::int32_t offset);
+void Write_Cell(std::int32_t offset, std::uint16_t cell);
 // Put_Text for any column and row and a text of any length.
 void Put_Cells(int col, int row, std::uint8_t attr, std::string_view text);

@@ -17,18 +17,6 @@ namespace {
 
 bool Is_Separator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
-std::set<std::string> Names_Here() {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(".")) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
-
 void Check_Name(const std::string& handle, const std::string& name) {
     const std::string suffix = ".APP";
     FUZZ_CHECK(name.size() >= suffix.size());

@@ -3,10 +3,13 @@
 // stay in the directory it was started in.
 #pragma once
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
-#include <unistd.h>
 
 struct FuzzScratch {
     std::string dir;   // where the saves go
@@ -28,3 +31,16 @@ struct FuzzScratch {
         if (::chdir(home.c_str()) != 0) std::abort();
     }
 };
+
+// The names in the current directory, "." and ".." left out.
+inline std::set<std::string> Names_Here() {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(".")) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        ::closedir(d);
+    }
+    return names;
+}

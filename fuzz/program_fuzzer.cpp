@@ -38,18 +38,6 @@ public:
 
 FuzzScratch Scratch;
 
-std::set<std::string> Names_Here() {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(".")) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
-
 std::string Read_File(const std::string& name) {
     std::string bytes;
     if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
