@@ -315,6 +315,22 @@ long peak_rss_kib(pid_t pid) {
     return kib;
 }
 
+// Starts the real program on a new 80 x 25 pseudo-terminal in 24-bit colour; the terminal's
+// side comes back in `master`. -1 when no pseudo-terminal could be had.
+pid_t start_real_program(int& master) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COLORTERM", "truecolor", 1);
+        execl(QVZ_APPLY_PATH, "apply", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
 // The real program started on a pseudo-terminal, to the moment its first frame (which
 // begins by clearing the screen) arrives: processor time of the process (exec and dynamic
 // linking included) and real time.
@@ -322,19 +338,10 @@ void BM_ProgramStart(benchmark::State& state) {
     double cpu = 0, wall = 0;
     int runs = 0;
     for (auto _ : state) {
-        int master = -1;
-        winsize ws{};
-        ws.ws_col = 80;
-        ws.ws_row = 25;
         timespec t0;
         clock_gettime(CLOCK_MONOTONIC, &t0);
-        const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-        if (pid == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("COLORTERM", "truecolor", 1);
-            execl(QVZ_APPLY_PATH, "apply", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        int master = -1;
+        const pid_t pid = start_real_program(master);
         if (pid < 0) {
             state.SkipWithError("forkpty failed");
             return;
@@ -376,16 +383,7 @@ void BM_IdleCpu(benchmark::State& state) {
     ScratchDir scratch;
     for (auto _ : state) {
         int master = -1;
-        winsize ws{};
-        ws.ws_col = 80;
-        ws.ws_row = 25;
-        const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-        if (pid == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("COLORTERM", "truecolor", 1);
-            execl(QVZ_APPLY_PATH, "apply", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t pid = start_real_program(master);
         if (pid < 0) {
             state.SkipWithError("forkpty failed");
             return;

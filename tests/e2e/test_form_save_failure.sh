@@ -3,15 +3,20 @@
 # the cause is gone (saved, exit 0) or Esc (no file, a message on standard error, exit 1).
 source "$(dirname "$0")/form_common.sh"
 
-# A directory with the report's name is in the way of the save.
-mkdir "$RUN_DIR/ABC.APP"
-start_apply
-wait_for "SεLECT"
-text 1
-wait_for "COURiERS"
-text "ABC"
-keys F10
-wait_for "Not saved: ABC.APP - a directory has that name. F10 retry, Esc quit"
+# A directory with the report's name is in the way of the save: the courier form with the
+# handle ABC, F10, and the reason on the help row.
+fail_a_save() {
+    mkdir "$RUN_DIR/ABC.APP"
+    start_apply
+    wait_for "SεLECT"
+    text 1
+    wait_for "COURiERS"
+    text "ABC"
+    keys F10
+    wait_for "Not saved: ABC.APP - a directory has that name. F10 retry, Esc quit"
+}
+
+fail_a_save
 wait_for "COURiERS"
 rmdir "$RUN_DIR/ABC.APP"
 keys F10
@@ -25,14 +30,7 @@ echo "ok: saved on F10 once the cause was gone"
 # Again, and this time the applicant gives up.
 tmx kill-server
 rm -rf "$RUN_DIR"/* "$RUN_DIR"/.[!.]* 2>/dev/null || true
-mkdir "$RUN_DIR/ABC.APP"
-start_apply
-wait_for "SεLECT"
-text 1
-wait_for "COURiERS"
-text "ABC"
-keys F10
-wait_for "Not saved: ABC.APP"
+fail_a_save
 keys Escape
 status=$(wait_for_exit)
 [ "$status" = 1 ] || fail "exit status $status after Esc, expected 1"
