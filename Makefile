@@ -4,8 +4,14 @@ SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all build sanitize-build fuzz-build fuzz fuzz-corpus run test test-fast bench clean
+# The test builds treat warnings as errors and require GoogleTest; a plain make or make run
+# needs neither.
+TEST_OPTIONS = -DQVZ_WERROR=ON -DQVZ_TESTS=ON
+
+.PHONY: all build sanitize-build fuzz-build test-build test-builds fuzz fuzz-corpus run test test-fast \
+	install bench clean
 
 all: build
 
@@ -30,6 +36,20 @@ sanitize-build: $(SAN_BUILD)/CMakeCache.txt
 fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
+# The normal build with the test options set (configured again each time, which rebuilds
+# only when an option changed).
+test-build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TEST_OPTIONS) > /dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The normal, sanitizer and fuzz builds with the test options set.
+test-builds: test-build
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVZ_SANITIZE=ON $(TEST_OPTIONS) > /dev/null
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	@command -v clang++ >/dev/null || { echo "The fuzz targets need clang++ (Debian: clang, libclang-rt-dev)" >&2; exit 1; }
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVZ_WERROR=ON > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
 # Each fuzz target for FUZZ_SECONDS seconds; fails on a finding.
 fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_BUILD) fuzz
@@ -38,18 +58,23 @@ fuzz: fuzz-build
 fuzz-corpus: fuzz-build
 	bash fuzz/run.sh $(FUZZ_BUILD) corpus
 
+# Starts the program in the current directory, the checkout: the application file lands here.
 run: build
 	./$(BUILD)/apply
 
+# The stripped program and its manual page under PREFIX (DESTDIR is honoured).
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
 # Every test, once on the normal build and once under the sanitizers, then the fuzz corpus.
-test: build sanitize-build fuzz-build
+test: test-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) corpus
 
 # The normal build's tests only, for a quick check while working.
-test-fast: build
+test-fast: test-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Figures, not tests: bytes per frame, time per key, start-up, idle processor time and
