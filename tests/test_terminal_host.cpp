@@ -13,6 +13,7 @@
 #include "host/terminal_host.h"
 #include "host/terminal_restore.h"
 #include "pc/machine.h"
+#include "support/job_shell.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -179,97 +180,74 @@ TEST_F(TerminalHostTest, TheSpeakerRingsTheBellOnceWhenItGoesOn) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
 }
 
-// A child runs the host on the pty with its signal handlers and waits for input forever.
-pid_t start_child(const PtyPair& pty) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        close(ready[0]);
-        host::TerminalHost child_host(options_for(pty, true));
-        pc::power_on();
-        pc::attach_host(&child_host);
-        std::string error;
-        if (!child_host.start(error)) _exit(3);
-        const char byte = 1;
-        if (write(ready[1], &byte, 1) != 1) _exit(4);
-        try {
-            for (;;) child_host.wait(host::kForever, true);
-        } catch (...) {
-        }
-        _exit(5);
+// The job of the signal tests: the host on the pty with its signal handlers, waiting for
+// input forever.
+void run_host_job(const PtyPair& pty) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    host::TerminalHost child_host(options_for(pty, true));
+    pc::power_on();
+    pc::attach_host(&child_host);
+    std::string error;
+    if (!child_host.start(error)) _exit(3);
+    JobShell::ready();
+    try {
+        for (;;) child_host.wait(host::kForever, true);
+    } catch (...) {
     }
-    close(ready[1]);
-    char byte = 0;
-    const ssize_t n = read(ready[0], &byte, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
+    _exit(5);
 }
 
-// Waits for the child to end (or, with WUNTRACED, to stop) for at most 10 s, reading what it
-// writes meanwhile (into `seen`) so that a full pty never holds it up; a child that does neither is
-// killed, so a fault fails the test instead of hanging the suite.
-bool wait_child(const PtyPair& pty, pid_t pid, int& status, int options, std::string& seen) {
-    for (int i = 0; i < 2000; ++i) {
-        const pid_t r = waitpid(pid, &status, options | WNOHANG);
-        if (r == pid) return true;
-        if (r < 0) return false;
-        seen += pty.output(5);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
-}
+bool ended_by(int status, int sig) { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
 
 TEST(TerminalHostSignals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
         PtyPair pty;
         const termios before = pty.settings();
-        const pid_t pid = start_child(pty);
-        ASSERT_GT(pid, 0);
+        JobShell shell(pty, [&] { run_host_job(pty); });
+        ASSERT_TRUE(shell.started());
         EXPECT_FALSE(same_settings(pty.settings(), before)) << "raw mode while running";
-        pty.output(50);
-        kill(pid, sig);
+        std::string seen = pty.output(50);
+        kill(shell.job(), sig);
         int status = 0;
-        std::string seen;
-        ASSERT_TRUE(wait_child(pty, pid, status, 0, seen)) << strsignal(sig) << ": the child did not end";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << " " << status;
+        ASSERT_TRUE(shell.wait_end(status, 10000, seen)) << strsignal(sig) << ": the job did not end";
+        EXPECT_TRUE(ended_by(status, sig)) << strsignal(sig) << " " << status;
         EXPECT_TRUE(same_settings(pty.settings(), before)) << strsignal(sig);
-        seen += pty.output(50);
         EXPECT_NE(seen.find("\x1b[?25h\x1b[?7h"), std::string::npos) << strsignal(sig);
     }
 }
 
+// Under a shell with job control: the stop gives the terminal back and the shell gets it;
+// fg gives it to the program again, which takes raw mode and redraws.
 TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
     PtyPair pty;
     const termios before = pty.settings();
-    const pid_t pid = start_child(pty);
-    ASSERT_GT(pid, 0);
-    pty.output(50);
-    kill(pid, SIGTSTP);
+    JobShell shell(pty, [&] { run_host_job(pty); });
+    ASSERT_TRUE(shell.started());
+    std::string seen = pty.output(50);
+    kill(shell.job(), SIGTSTP);
     int status = 0;
-    std::string seen;
-    ASSERT_TRUE(wait_child(pty, pid, status, WUNTRACED, seen)) << "the child did not stop";
-    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_TRUE(shell.next_state(status, 10000, seen)) << "the job did not stop";
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
     EXPECT_TRUE(same_settings(pty.settings(), before));
-    pty.output(50);
-    kill(pid, SIGCONT);
+    EXPECT_NE(seen.find("\x1b[?25h\x1b[?7h"), std::string::npos) << "modes given back";
+    EXPECT_FALSE(shell.job_in_foreground()) << "the shell has the terminal";
+    seen.clear();
+    shell.fg();
+    ASSERT_TRUE(shell.next_state(status, 10000, seen)) << "the job did not continue";
+    EXPECT_TRUE(WIFCONTINUED(status)) << status;
     bool raw_again = false;
     for (int i = 0; i < 200 && !raw_again; ++i) {
         raw_again = !same_settings(pty.settings(), before);
-        if (!raw_again) usleep(5000);
+        if (!raw_again) seen += pty.output(5);
     }
     EXPECT_TRUE(raw_again);
     // The resume first takes the terminal, then redraws at the next frame.
-    std::string after_resume;
-    for (int i = 0; i < 40 && after_resume.find("\x1b[2J") == std::string::npos; ++i) {
-        after_resume += pty.output(50);
-    }
-    EXPECT_NE(after_resume.find("\x1b[2J"), std::string::npos) << "redrawn after the resume";
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(wait_child(pty, pid, status, 0, seen)) << "the child did not end";
+    for (int i = 0; i < 40 && seen.find("\x1b[2J") == std::string::npos; ++i) seen += pty.output(50);
+    EXPECT_NE(seen.find("\x1b[2J"), std::string::npos) << "redrawn after the resume";
+    kill(shell.job(), SIGTERM);
+    ASSERT_TRUE(shell.wait_end(status, 10000, seen)) << "the job did not end";
+    EXPECT_TRUE(ended_by(status, SIGTERM));
     EXPECT_TRUE(same_settings(pty.settings(), before));
 }
 
