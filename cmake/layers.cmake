@@ -1,0 +1,103 @@
+# The program's layers, one static library each, linked only to the layers below it:
+#
+#   qvz_app -> qvz_fields -> qvz_console -> qvz_pc <- qvz_scripted_host, qvz_terminal_host
+#
+# Every file includes headers by their path from the repository root ("pc/machine.h"). A
+# layer may include its own headers and those of the layers it is linked to, nothing else:
+# each target gets a private include directory, searched before the root, in which every
+# other header of the program is a stub that stops the build with an #error naming the
+# offending include. So an include that runs upward, or sideways between the two hosts,
+# fails to compile.
+#
+# Used by the top-level project and by the fuzz project (fuzz/), which builds the same
+# libraries with its own instrumentation. Before including this file set QVZ_ROOT (the
+# repository root) and QVZ_WARNINGS (compile options for the program's own code).
+
+set(QVZ_LAYER_GUARDS ${CMAKE_BINARY_DIR}/layer_guards)
+file(REMOVE_RECURSE ${QVZ_LAYER_GUARDS})
+
+# Every header of the program, as paths from the root.
+file(GLOB QVZ_ALL_HEADERS CONFIGURE_DEPENDS RELATIVE ${QVZ_ROOT}
+     ${QVZ_ROOT}/app/*.h ${QVZ_ROOT}/fields/*.h ${QVZ_ROOT}/console/*.h ${QVZ_ROOT}/pc/*.h
+     ${QVZ_ROOT}/host/*.h ${QVZ_ROOT}/main/*.h)
+
+# The headers `target` may include: its own and, recursively, those of its layers.
+function(qvz_allowed_headers target out)
+    get_target_property(own ${target} QVZ_OWN_HEADERS)
+    get_target_property(below ${target} QVZ_LAYERS_BELOW)
+    set(allowed ${own})
+    if(below)
+        foreach(layer ${below})
+            qvz_allowed_headers(${layer} more)
+            list(APPEND allowed ${more})
+        endforeach()
+    endif()
+    list(REMOVE_DUPLICATES allowed)
+    set(${out} ${allowed} PARENT_SCOPE)
+endfunction()
+
+# Gives `target` its guard directory: a stub for every header it may not include.
+function(qvz_guard_includes target)
+    qvz_allowed_headers(${target} allowed)
+    set(dir ${QVZ_LAYER_GUARDS}/${target})
+    foreach(header ${QVZ_ALL_HEADERS})
+        if(NOT header IN_LIST allowed)
+            file(WRITE ${dir}/${header}
+                 "#error \"${target} may not include ${header}: a layer includes only its own headers and those of the layers below it (cmake/layers.cmake)\"\n")
+        endif()
+    endforeach()
+    file(MAKE_DIRECTORY ${dir})
+    target_include_directories(${target} BEFORE PRIVATE ${dir})
+endfunction()
+
+# qvz_layer(NAME SOURCES <globs> HEADERS <globs> [BELOW <layers>])
+# A static library of the sources, owning the headers, linked to the layers below.
+function(qvz_layer name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;BELOW")
+    set(source_globs ${arg_SOURCES})
+    list(TRANSFORM source_globs PREPEND ${QVZ_ROOT}/)
+    file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
+    set(header_globs ${arg_HEADERS})
+    list(TRANSFORM header_globs PREPEND ${QVZ_ROOT}/)
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${QVZ_ROOT} ${header_globs})
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${QVZ_ROOT})
+    target_compile_options(${name} PRIVATE ${QVZ_WARNINGS})
+    if(arg_BELOW)
+        target_link_libraries(${name} PUBLIC ${arg_BELOW})
+    endif()
+    set_target_properties(${name} PROPERTIES QVZ_OWN_HEADERS "${headers}"
+                                             QVZ_LAYERS_BELOW "${arg_BELOW}")
+    qvz_guard_includes(${name})
+endfunction()
+
+# The emulated PC. It owns the interface it asks of its host (host/host.h) until that header
+# moves in with it.
+qvz_layer(qvz_pc SOURCES pc/*.cpp HEADERS pc/*.h host/host.h)
+qvz_layer(qvz_console SOURCES console/*.cpp HEADERS console/*.h BELOW qvz_pc)
+qvz_layer(qvz_fields SOURCES fields/*.cpp HEADERS fields/*.h BELOW qvz_console)
+qvz_layer(qvz_app SOURCES app/*.cpp HEADERS app/*.h BELOW qvz_fields)
+# The two hosts sit beside each other on the PC and know nothing of each other.
+qvz_layer(qvz_scripted_host SOURCES host/scripted_*.cpp HEADERS host/scripted_*.h BELOW qvz_pc)
+qvz_layer(qvz_terminal_host SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h BELOW qvz_pc)
+
+# qvz_layer_probe(<target> <header> FAILS|BUILDS)
+# A test that compiles one include of `header` as `target` compiles its own files, and
+# passes when the build stops on that include's guard (FAILS) or succeeds (BUILDS).
+function(qvz_layer_probe target header expect)
+    string(MAKE_C_IDENTIFIER "${target}_${header}" id)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/layer_probes/${id}.cpp)
+    file(WRITE ${source} "#include \"${header}\"\n")
+    add_library(probe_${id} OBJECT EXCLUDE_FROM_ALL ${source})
+    target_include_directories(probe_${id} PRIVATE
+                               $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    set(test layering.${target}.${header})
+    add_test(NAME ${test}
+             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target probe_${id})
+    # The probes build in the one build tree, so one at a time.
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK qvz_build_tree LABELS layering)
+    if(expect STREQUAL "FAILS")
+        string(REPLACE "." "\\." pattern "${target} may not include ${header}")
+        set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${pattern}")
+    endif()
+endfunction()
