@@ -18,6 +18,7 @@
 #include "host/scripted_host.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
+#include "support/field_checks.h"
 
 namespace {
 
@@ -39,17 +40,16 @@ bool Printable(char c) { return c >= 32 && c <= 126; }
 void Check_Current_Field() {
     const FieldTable& table = *Active_Table();
     FUZZ_CHECK(table.CurrentField >= 1 && table.CurrentField <= table.FieldCount);
+    const std::string fault = Cursor_Invariant_Fault(table.CurrentField);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "property broken: %s\n", fault.c_str());
+        std::abort();
+    }
     const FieldRecord& field = Field(table.CurrentField);
-    FUZZ_CHECK(field.Buffer.size() <= 80);
     for (char c : field.Buffer) FUZZ_CHECK(Printable(c));
     const unsigned capacity = Input_Capacity(field);
     if (capacity == 0) return;
     FUZZ_CHECK(field.Buffer.size() <= std::max<std::size_t>(capacity, BoundLength[table.CurrentField - 1]));
-    FUZZ_CHECK(field.CursorPos >= 1 && field.CursorPos <= capacity);
-    FUZZ_CHECK(field.CursorPos <= field.Buffer.size() + 1);
-    const int col = field.Col - 1 + Picture_Position(field.CursorPos, field.Picture);
-    FUZZ_CHECK(field.CursorCol == std::min(col, 255));
-    FUZZ_CHECK(Is_Input_Char(field.Picture[static_cast<std::size_t>(col - field.Col)]));
 }
 
 // Runs inside Read_Key, just before it returns a code.

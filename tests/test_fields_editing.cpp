@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "fields/field_checks.h"
 #include "fields/input_loop.h"
 #include "fields/text_helpers.h"
+#include "support/field_checks.h"
 #include "test_fields_fixture.h"
 
 namespace {

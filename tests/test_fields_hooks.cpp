@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fields/field_checks.h"
 #include "fields/input_loop.h"
+#include "support/field_checks.h"
 #include "test_fields_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "fields/field_checks.h"
 #include "fields/input_loop.h"
+#include "support/field_checks.h"
 #include "test_fields_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fields/field_checks.h"
+#include "support/field_checks.h"
 
 #include <algorithm>
 
