@@ -26,10 +26,7 @@ void Write_Line(const std::string& line) {
 }
 
 void Write_Banner() {
-    const auto& logo = Logo_Lines();
-    for (int k = 0; k < 7; ++k) Write_Line(logo[k]);
-    Write_Line(logo[6]);
-    for (int k = 7; k < 13; ++k) Write_Line(logo[k]);
+    for (const std::string& line : Banner_Lines()) Write_Line(line);
 }
 
 namespace {
