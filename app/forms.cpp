@@ -24,7 +24,6 @@
 namespace {
 
 constexpr std::uint8_t kMessageRow = 24;
-constexpr std::uint8_t kEsc = 27;
 
 // One field of a form: its place, the length of its picture and its help message
 // (MessageCol NoMessage for none).
@@ -150,7 +149,7 @@ std::string Error_Line(const std::string& file_name, const std::string& reason) 
 // pressed again; Esc while the error is shown ends the program with exit code 1.
 void Offer_Retry(const ScreenImage& screen, const std::string& file_name, const std::string& reason) {
     // Edit_Fields leaves the current help message up; the screen's own help row goes back.
-    Restore_Region(1, kMessageRow, 80, kMessageRow, screen.data() + 6 + (kMessageRow - 1) * 160);
+    Restore_Region(1, kMessageRow, 80, kMessageRow, Image_Cells(screen) + pc::cell_offset(1, kMessageRow));
     const std::uint8_t current = Active_Table()->CurrentField;
     Put_Error_Up(current, Error_Line(file_name, reason));
     try {
@@ -159,7 +158,7 @@ void Offer_Retry(const ScreenImage& screen, const std::string& file_name, const 
         Take_Error_Down();
         throw;
     }
-    const bool quit = CurrentError.shown && (LastKey == kEsc || LastKey == MouseRightButton);
+    const bool quit = CurrentError.shown && (LastKey == KeyEsc || LastKey == MouseRightButton);
     Take_Error_Down();
     if (!quit) return;
     pc::set_exit_message("the application was not saved: " + file_name + " could not be written (" +

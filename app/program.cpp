@@ -17,8 +17,6 @@ std::int16_t Fade_Step = 0;
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-
 // The two DAC registers the fade brings up: 1 shows text colour 1 (the logo's blue),
 // 9 is set alongside it.
 void Blank_Fade_Registers() {
@@ -78,7 +76,7 @@ void Menu_Loop() {
         case '3':
             Start_Form(Util_Form);
             break;
-        case kEsc:
+        case KeyEsc:
             Done = true;
             break;
         default:

@@ -129,7 +129,7 @@ void Paint_Glyphs(Canvas& canvas, int col, int row, std::string_view text, Colou
 }  // namespace
 
 void Clear_Canvas(Canvas& canvas) {
-    for (int i = 0; i < 4000; i += 2) {
+    for (int i = 0; i < pc::kPageBytes; i += 2) {
         canvas.cells[i] = ' ';
         canvas.cells[i + 1] = kBlankAttr;
     }
@@ -145,11 +145,11 @@ void Paint_Data(Canvas& canvas, int col, int row, std::string_view text, Colouri
 
 ScreenImage Finish_Image(const Canvas& canvas) {
     ScreenImage image{};
-    const std::uint16_t header[3] = {80, 25, 4000};
+    const std::uint16_t header[3] = {pc::kColumns, pc::kRows, pc::kPageBytes};
     for (int i = 0; i < 3; ++i) {
         image[2 * i] = static_cast<std::uint8_t>(header[i] & 0xFF);
         image[2 * i + 1] = static_cast<std::uint8_t>(header[i] >> 8);
     }
-    std::memcpy(image.data() + 6, canvas.cells, sizeof canvas.cells);
+    std::memcpy(image.data() + kScreenImageHeader, canvas.cells, sizeof canvas.cells);
     return image;
 }

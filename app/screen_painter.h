@@ -19,7 +19,7 @@ enum class Colouring {
 
 // A screen image under construction: 2000 cells, all blank to start with.
 struct Canvas {
-    std::uint8_t cells[4000];
+    std::uint8_t cells[pc::kPageBytes];
 };
 
 void Clear_Canvas(Canvas& canvas);

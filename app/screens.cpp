@@ -4,5 +4,5 @@
 #include "pc/machine.h"
 
 void Show_Screen(const ScreenImage& image) {
-    pc::copy_to_video(pc::kColourSegment, 0, image.data() + 6, 4000);
+    pc::copy_to_video(pc::kColourSegment, 0, Image_Cells(image), pc::kPageBytes);
 }

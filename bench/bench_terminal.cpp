@@ -27,6 +27,7 @@
 #include "host/scripted_host.h"
 #include "host/terminal_host.h"
 #include "host/terminal_presenter.h"
+#include "pc/keyboard_layout.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
 
@@ -104,7 +105,7 @@ constexpr const char* kWord = "NightOwlOfTheCourier";
 void run_scenario(PresentingHost& h) {
     h.then([&] { h.phase = "typing"; }).type(kWord);
     h.then([&] { h.phase = "tab"; }).key(9, 0x0F);
-    h.then([&] { h.phase = "end"; }).extended(0x44);
+    h.then([&] { h.phase = "end"; }).extended(pc::scan::F10);
     start_units();
     Set_Palette(9, 0, 0, 0);
     Set_Palette(1, 0, 0, 0);

@@ -71,7 +71,7 @@ bool Translate_Scan_Code(std::uint8_t scan, std::uint8_t& code) {
                          (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 ||
                          (scan >= 79 && scan <= 127);
     if (shifted) {
-        code = static_cast<std::uint8_t>(scan + 128);
+        code = Extended_Key(scan);
         return true;
     }
     if (scan >= 128 && scan <= 140) {

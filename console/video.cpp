@@ -89,7 +89,7 @@ std::uint16_t Cell_Offset(std::uint8_t col, std::uint8_t row) {
 }
 
 std::int32_t Cell_Address(int col, int row) {
-    return (row - 1) * 160 + (col - 1) * 2 + WriteTarget.offset;
+    return pc::cell_offset(col, row) + WriteTarget.offset;
 }
 
 void Store_Cell(std::int32_t offset, std::uint16_t cell) {

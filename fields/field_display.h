@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
-// The cells under the help message of the current field: 80 cells, character and attribute.
-using MessageSaveArea = std::array<std::uint8_t, 160>;
+#include "pc/machine.h"
+
+// The cells under the help message of the current field: one row, character and attribute.
+using MessageSaveArea = std::array<std::uint8_t, pc::kRowBytes>;
 
 // The picture with Buffer's characters on its input positions and PadChar after the text.
 std::string Merge_Picture(const std::string& buffer, const std::string& picture);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/key_reader.h"
+
 constexpr std::uint8_t MaxInputFields = 40;
 constexpr std::uint8_t MaxTables = 10;
 // MessageCol of a field without a help message.
@@ -61,7 +63,7 @@ struct FieldTable {
     std::uint8_t PadChar = 250;
     std::uint8_t PromptRow = 24;
     bool InsertMode = true;
-    std::uint8_t FinishKey = 196;  // F10
+    std::uint8_t FinishKey = KeyF10;
 };
 
 // Hooks: set by a caller to step into the input loop; none by default.

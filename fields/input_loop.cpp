@@ -49,7 +49,7 @@ void Dispatch(std::uint8_t key) {
     FieldTable& table = *Active_Table();
     const FieldRecord& field = Current();
     switch (key) {
-    case 27:
+    case KeyEsc:
     case MouseRightButton:
         if (table.AllowEscape) {
             RunningInput->InputDone = true;
@@ -57,27 +57,27 @@ void Dispatch(std::uint8_t key) {
             Beep();
         }
         return;
-    case 9: case 13: case MouseRight: case MouseLeftButton: case 244:
+    case KeyTab: case KeyEnter: case MouseRight: case MouseLeftButton: case KeyCtrlRight:
         Change_Field(field.RightField);
         return;
-    case MouseLeft: case 143: case 243:
+    case MouseLeft: case KeyShiftTab: case KeyCtrlLeft:
         Change_Field(field.LeftField);
         return;
-    case MouseUp: case 200:
+    case MouseUp: case KeyUp:
         Change_Field(field.UpField);
         return;
-    case MouseDown: case 208:
+    case MouseDown: case KeyDown:
         Change_Field(field.DownField);
         return;
-    case 8: Back_Space(); return;
-    case 211: Delete_Char(); return;
-    case 203: Cursor_Left(); return;
-    case 205: Cursor_Right(); return;
-    case 199: Cursor_Home(); return;
-    case 207: Cursor_To_End(table.CurrentField); return;
-    case 160: Clear_Field(table.CurrentField); return;
-    case 146: Erase_All_Entries(); return;
-    case 210: Toggle_Insert_Mode(); return;
+    case KeyBackspace: Back_Space(); return;
+    case KeyDel: Delete_Char(); return;
+    case KeyLeft: Cursor_Left(); return;
+    case KeyRight: Cursor_Right(); return;
+    case KeyHome: Cursor_Home(); return;
+    case KeyEnd: Cursor_To_End(table.CurrentField); return;
+    case KeyAltD: Clear_Field(table.CurrentField); return;
+    case KeyAltE: Erase_All_Entries(); return;
+    case KeyIns: Toggle_Insert_Mode(); return;
     default:
         if (key >= 32 && key <= 126) {
             Type_Char(static_cast<char>(key));

@@ -17,7 +17,9 @@ inline unsigned Script_From(FuzzInput& in, host::ScriptedHost& host) {
         }
         case 3: host.extended(in.byte()); break;
         case 4: {  // the keys the engine reacts to most
-            static const std::uint8_t kScans[] = {68, 15, 72, 80, 75, 77, 71, 79, 82, 83, 32, 18};
+            using namespace pc::scan;
+            static const std::uint8_t kScans[] = {F10,  ShiftTab, Up,  Down, Left, Right,
+                                                  Home, End,      Ins, Del,  AltD, AltE};
             host.extended(kScans[in.pick(sizeof kScans)]);
             break;
         }

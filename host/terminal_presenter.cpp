@@ -271,11 +271,10 @@ void Presenter::frame(const Picture& picture, std::string& out) {
         term_row_ = term_col_ = 0;
         full_ = false;
     }
-    constexpr std::size_t kRowBytes = 2 * pc::kColumns;
     for (int row = 0; row < pc::kRows; ++row) {
-        const std::size_t first = static_cast<std::size_t>(row) * kRowBytes;
+        const std::size_t first = static_cast<std::size_t>(row) * pc::kRowBytes;
         if (!every_row &&
-            std::memcmp(&picture.cells[first], &last_cells_[first], kRowBytes) == 0) {
+            std::memcmp(&picture.cells[first], &last_cells_[first], pc::kRowBytes) == 0) {
             continue;
         }
         const int begin = row * pc::kColumns;

@@ -111,11 +111,11 @@ void copy_to_video(std::uint16_t segment, std::uint16_t offset, const std::uint8
 }
 
 std::uint8_t cell_char(int col, int row) {
-    return machine.video[((row - 1) * kColumns + (col - 1)) * 2];
+    return machine.video[cell_offset(col, row)];
 }
 
 std::uint8_t cell_attr(int col, int row) {
-    return machine.video[((row - 1) * kColumns + (col - 1)) * 2 + 1];
+    return machine.video[cell_offset(col, row) + 1];
 }
 
 std::string row_text(int row, int from_col, int to_col) {

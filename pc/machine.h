@@ -14,7 +14,11 @@ namespace pc {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
-constexpr int kPageBytes = kColumns * kRows * 2;  // 4000
+// A cell is two bytes, the character and then its attribute.
+constexpr int kRowBytes = kColumns * 2;         // 160
+constexpr int kPageBytes = kRowBytes * kRows;  // 4000
+// The page offset of the cell at `col`, `row` (both from 1).
+constexpr int cell_offset(int col, int row) { return (row - 1) * kRowBytes + (col - 1) * 2; }
 
 constexpr std::uint16_t kColourSegment = 0xB800;
 constexpr std::uint16_t kMonoSegment = 0xB000;

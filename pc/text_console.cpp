@@ -12,8 +12,8 @@ namespace {
 constexpr host::Micros kKeyPollSleep = 1000000;
 
 void scroll_up() {
-    std::memmove(machine.video, machine.video + kColumns * 2, (kRows - 1) * kColumns * 2);
-    for (int i = (kRows - 1) * kColumns * 2; i < kPageBytes; i += 2) {
+    std::memmove(machine.video, machine.video + kRowBytes, (kRows - 1) * kRowBytes);
+    for (int i = (kRows - 1) * kRowBytes; i < kPageBytes; i += 2) {
         machine.video[i] = ' ';
         machine.video[i + 1] = machine.text_attr;
     }

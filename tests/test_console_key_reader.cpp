@@ -215,7 +215,7 @@ TEST_F(KeyReader, IdleHookRunsOnEveryPollWithTheMouseToo) {
 TEST_F(KeyReader, FilterHookAndClickApplyOnceAKeyIsRead) {
     KeyFilterHook = filter_to_x;
     KeyClickOn = true;
-    host.extended(68).mouse_move(0, -1);
+    host.extended(pc::scan::F10).mouse_move(0, -1);
     EXPECT_EQ(Read_Key(), 'x');
     EXPECT_EQ(host.bells, 1u);  // one click for the two bytes of an extended key
     EXPECT_EQ(Read_Key(), 'x');

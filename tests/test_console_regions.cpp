@@ -8,6 +8,7 @@
 #include "console/key_reader.h"
 #include "console/regions.h"
 #include "console/video.h"
+#include "pc/keyboard_layout.h"
 #include "pc/text_console.h"
 #include "support/pc_fixture.h"
 
@@ -21,7 +22,7 @@ std::vector<std::uint8_t> page() {
 void fill_pattern() {
     for (int i = 0; i < pc::kPageBytes; i += 2) {
         pc::machine.video[i] = static_cast<std::uint8_t>('!' + (i / 2) % 90);
-        pc::machine.video[i + 1] = static_cast<std::uint8_t>(i / 160 + 1);
+        pc::machine.video[i + 1] = static_cast<std::uint8_t>(i / pc::kRowBytes + 1);
     }
 }
 
@@ -44,10 +45,10 @@ TEST_F(ConsoleRegions, SaveCopiesRowsOfTheRectangleIntoTheBufferInScreenOrder) {
     std::array<std::uint8_t, 24> buffer;
     buffer.fill(0xEE);
     Save_Region(5, 3, 14, 3, buffer.data());
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], pc::machine.video[2 * 160 + 8 + i]) << i;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], pc::machine.video[pc::cell_offset(5, 3) + i]) << i;
     for (int i = 20; i < 24; ++i) EXPECT_EQ(buffer[i], 0xEE) << i;
 
-    std::vector<std::uint8_t> whole(4000);
+    std::vector<std::uint8_t> whole(pc::kPageBytes);
     Save_Region(1, 1, 80, 25, whole.data());
     EXPECT_EQ(whole, page());
 
@@ -127,7 +128,7 @@ TEST_F(ConsoleRegions, RegionPastTheLastCellSavesZerosAndRestoresOnlyTheScreen) 
     buffer.fill('x');
     Restore_Region(75, 25, 84, 25, buffer.data());
     EXPECT_EQ(pc::row_text(25, 75, 80), "xxxxxx");
-    for (int i = 0; i < 24 * 160; ++i) EXPECT_EQ(pc::machine.video[i], before[i]) << i;
+    for (int i = 0; i < 24 * pc::kRowBytes; ++i) EXPECT_EQ(pc::machine.video[i], before[i]) << i;
 }
 
 TEST_F(ConsoleRegions, CursorShapesFollowTheAdapter) {
@@ -207,9 +208,9 @@ TEST_F(ConsoleRegions, PromptKeyWithEmptyTextStillReadsOneKeyAndReturnsItsCodeUn
     const auto before = page();
     pc::goto_xy(3, 4);
     std::uint8_t key = 0;
-    host.then([&] { EXPECT_EQ(page(), before); }).extended(68);
+    host.then([&] { EXPECT_EQ(page(), before); }).extended(pc::scan::F10);
     Prompt_Key(1, 24, 15, 1, "", key);
-    EXPECT_EQ(key, 196);
+    EXPECT_EQ(key, KeyF10);
     EXPECT_EQ(page(), before);
     EXPECT_EQ(pc::where_x(), 3);
     EXPECT_EQ(pc::where_y(), 4);

@@ -70,7 +70,7 @@ TEST_F(FieldDisplay, CommitStoresTheWholeBufferAndNothingWithoutTarget) {
 
 TEST_F(FieldDisplay, ShowThenHideLeavesTheRowAsItWas) {
     for (int col = 1; col <= 80; ++col) {
-        pc::poke16(0xB800, static_cast<std::uint16_t>(23 * 160 + (col - 1) * 2),
+        pc::poke16(pc::kColourSegment, static_cast<std::uint16_t>(pc::cell_offset(col, 24)),
                    static_cast<std::uint16_t>(0x2000 | ('a' + col % 26)));
     }
     const std::string before = Row(24);
@@ -81,7 +81,7 @@ TEST_F(FieldDisplay, ShowThenHideLeavesTheRowAsItWas) {
     EXPECT_EQ(Attrs(24, 5, 11), std::string(7, '\x4E'));
     EXPECT_EQ(pc::cell_attr(4, 24), 0x20);
     EXPECT_EQ(pc::cell_attr(12, 24), 0x20);  // the cell just right of the message
-    pc::poke16(0xB800, 23 * 160 + 11 * 2, 0x3058);  // that cell changes meanwhile
+    pc::poke16(pc::kColourSegment, pc::cell_offset(12, 24), 0x3058);  // that cell changes meanwhile
     Hide_Message(2, save);
     EXPECT_EQ(Row(24, 1, 11), before.substr(0, 11));
     EXPECT_EQ(Attrs(24, 1, 11), attrs_before.substr(0, 11));

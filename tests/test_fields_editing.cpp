@@ -35,7 +35,7 @@ struct FieldEditing : FieldFixture {
             }
             host.then([] { EXPECT_EQ(Current_Field_Fault(), ""); });
         }
-        host.extended(keys::F10 - 128);
+        host.extended(KeyF10 - 128);
         Edit_Fields(1);
     }
 };
@@ -52,8 +52,8 @@ TEST_F(FieldEditing, KeysOnOneField) {
         unsigned bells;
     };
     const std::string p20 = "[" + std::string(20, '*') + "]";
-    const std::string home = Code(keys::Home), end = Code(keys::End), left = Code(keys::Left);
-    const std::string right = Code(keys::Right), del = Code(keys::Del), bs = Code(keys::Backspace);
+    const std::string home = Code(KeyHome), end = Code(KeyEnd), left = Code(KeyLeft);
+    const std::string right = Code(KeyRight), del = Code(KeyDel), bs = Code(KeyBackspace);
     const std::string wide(100, '*');
     const Case cases[] = {
         {"insert fills 20, the 21st beeps", p20, "", true, std::string(21, 'a'),
@@ -114,20 +114,20 @@ using ClearAndErase = FormFixture;
 TEST_F(ClearAndErase, AltDEmptiesTheFieldButNotItsVariable) {
     answers[1] = "HELLO";
     Build_Form();
-    Press({keys::AltD});
+    Press({KeyAltD});
     host.then([this] {
         EXPECT_EQ(Row(5, 10, 16), "[" + Pads(5) + "]");
         EXPECT_EQ(pc::where_x(), 11);
         EXPECT_EQ(Field(1).CursorPos, 1);
         EXPECT_EQ(answers[1], "HELLO");
     });
-    Press({keys::Tab, keys::F10});
+    Press({KeyTab, KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(answers[1], "");
 }
 
 TEST_F(ClearAndErase, PromptIsCentredInMessageColoursAndLeavesTheRow) {
-    Press({keys::AltE});
+    Press({KeyAltE});
     host.then([] {
         EXPECT_EQ(Row(24), Center_Text("Erase all entries!  Are you sure? (Y/N)", 80, ' '));
         EXPECT_EQ(Attrs(24), std::string(80, '\x4E'));
@@ -138,7 +138,7 @@ TEST_F(ClearAndErase, PromptIsCentredInMessageColoursAndLeavesTheRow) {
         EXPECT_EQ(Row(24, 29, 52), Help1);
         EXPECT_EQ(Row(24, 1, 28), std::string(28, ' '));
     });
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(host.bells, 1u);
 }
@@ -148,7 +148,7 @@ TEST_F(ClearAndErase, ErasingOnYesOnlyAndCommittingNothing) {
         std::uint8_t answer;
         bool erased;
     };
-    const Case cases[] = {{'y', true}, {'Y', true}, {'n', false}, {keys::Esc, false}, {13, false}};
+    const Case cases[] = {{'y', true}, {'Y', true}, {'n', false}, {KeyEsc, false}, {13, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.answer));
         Power_On(pc::Setup());
@@ -156,11 +156,11 @@ TEST_F(ClearAndErase, ErasingOnYesOnlyAndCommittingNothing) {
         answers[4] = "old";
         Build_Form();
         Type("ab");
-        Press({keys::Tab});
+        Press({KeyTab});
         Type("12");
-        Press({keys::Tab, keys::Tab, keys::AltE, c.answer});
+        Press({KeyTab, KeyTab, KeyAltE, c.answer});
         host.then([] { EXPECT_EQ(Current_Field_Fault(), ""); });
-        Press({keys::F10});
+        Press({KeyF10});
         Edit_Fields(1);
         if (c.erased) {
             EXPECT_EQ(Current_Field(), 1);

@@ -72,7 +72,7 @@ TEST_F(FieldErrors, EveryDefinitionFaultShowsItsMessageWaitsAndEndsWithTwo) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         Power_On(pc::Setup());
-        for (int col = 1; col <= 80; ++col) pc::poke16(0xB800, 11 * 160 + (col - 1) * 2, 0x1E2E);
+        for (int col = 1; col <= 80; ++col) pc::poke16(pc::kColourSegment, pc::cell_offset(col, 12), 0x1E2E);
         host.key('q', 0x10);
         EXPECT_EQ(Exit_Code_Of(c.fault), 2);
         const int n = static_cast<int>(c.message.size());

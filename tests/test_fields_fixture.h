@@ -54,14 +54,6 @@ struct FieldFixture : PcFixture {
     }
 };
 
-// Key codes of the engine, as Read_Key gives them.
-namespace keys {
-constexpr std::uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
-constexpr std::uint8_t ShiftTab = 143, AltE = 146, AltD = 160, F1 = 187, F10 = 196;
-constexpr std::uint8_t Home = 199, Up = 200, PgUp = 201, Left = 203, Right = 205, End = 207;
-constexpr std::uint8_t Down = 208, Ins = 210, Del = 211, CtrlLeft = 243, CtrlRight = 244;
-}  // namespace keys
-
 // A small form of five fields, one of each picture character, with literals between input
 // positions, help messages (centred, clipped at column 80, none) and a field that runs past
 // column 80:

@@ -66,7 +66,7 @@ struct FieldHooks : FormFixture {
 
 TEST_F(FieldHooks, HooksSeeTheirValuesInOrderAndNotForTheFirstField) {
     Type("a");
-    Press({keys::Tab, keys::F10});
+    Press({KeyTab, KeyF10});
     Edit_Fields(1);
     const std::vector<std::string> expected = {
         "key 97 field 1 action 0", "key 9 field 1 action 0", "leave 1 action 0",
@@ -84,7 +84,7 @@ TEST_F(FieldHooks, KeyHookSwallowsAKeyButTheClosingStepsRun) {
         EXPECT_EQ(Attrs(5, 10, 16), std::string(7, '\x1F'));
         EXPECT_EQ(pc::where_x(), 12);
     });
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(answers[1], "A");
     EXPECT_EQ(host.bells, 0u);
@@ -102,7 +102,7 @@ TEST_F(FieldHooks, KeyHookRedirectMovesFirstThenTheKeyActsInTheNewField) {
         EXPECT_EQ(Row(24), std::string(80, ' '));
         EXPECT_EQ(Row(23, 70, 80), "Anything at");
     });
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(answers[1], "AB");    // committed on leaving
     EXPECT_EQ(answers[4], "oldz");  // the key typed into field 4
@@ -118,7 +118,7 @@ TEST_F(FieldHooks, FinishActionEndsInputWithoutCommitting) {
         std::string answer1, answer2;
     };
     const Case cases[] = {
-        {"from the key hook", [] { calls.key_action_on = keys::Tab; calls.key_action = 99; }, 1,
+        {"from the key hook", [] { calls.key_action_on = KeyTab; calls.key_action = 99; }, 1,
          "", ""},
         {"from the leave hook", [] { calls.leave_action = 99; }, 1, "AB", ""},
         {"from the enter hook", [] { calls.enter_action_on = 2; calls.enter_action = 99; }, 2,
@@ -135,7 +135,7 @@ TEST_F(FieldHooks, FinishActionEndsInputWithoutCommitting) {
         EnterFieldHook = Test_Enter_Hook;
         c.arrange();
         Type("ab");
-        Press({keys::Tab});
+        Press({KeyTab});
         Edit_Fields(1);
         EXPECT_TRUE(host.script_done());
         EXPECT_EQ(Current_Field(), c.current);
@@ -148,11 +148,11 @@ TEST_F(FieldHooks, FinishActionEndsInputWithoutCommitting) {
 }
 
 TEST_F(FieldHooks, RedrawActionsRedrawTheCurrentFieldOrAll) {
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
     KeyHook = nullptr;
-    pc::poke16(0xB800, 4 * 160 + 9 * 2, 0x0758);  // scribble on field 1 (current)
-    pc::poke16(0xB800, 6 * 160 + 9 * 2, 0x0758);  // and on field 3
+    pc::poke16(pc::kColourSegment, pc::cell_offset(10, 5), 0x0758);  // scribble on field 1 (current)
+    pc::poke16(pc::kColourSegment, pc::cell_offset(10, 7), 0x0758);  // and on field 3
     Do_Hook_Action(ActionNone);
     Do_Hook_Action(7);
     EXPECT_EQ(pc::cell_char(10, 5), 'X');
@@ -188,8 +188,8 @@ TEST_F(FieldHooks, LeaveHookRedirects) {
         calls.leave_redirect = c.redirect;
         calls.leave_to_no_field = c.to_no_field;
         Type("q");
-        Press({keys::Tab});
-        if (!c.done) Press({keys::F10});
+        Press({KeyTab});
+        if (!c.done) Press({KeyF10});
         Edit_Fields(1);
         EXPECT_TRUE(host.script_done());
         EXPECT_EQ(Current_Field(), c.current);
@@ -201,13 +201,13 @@ TEST_F(FieldHooks, LeaveHookRedirects) {
 TEST_F(FieldHooks, EnterHookRedirectsUntilItAcceptsAField) {
     calls.enter_from = 2;
     calls.enter_to = 4;
-    Press({keys::Tab});
+    Press({KeyTab});
     host.then([] {
         EXPECT_EQ(Current_Field(), 4);
         EXPECT_EQ(Row(23, 70, 80), "Anything at");
         EXPECT_EQ(Row(24), std::string(80, ' '));
     });
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(calls.log[1], "leave 1 action 0");
     EXPECT_EQ(calls.log[2], "enter 2 action 0");
@@ -244,8 +244,8 @@ TEST_F(FieldHooks, HookResultsOutsideTheTableDoNoHarm) {
         EnterFieldHook = Test_Enter_Hook;
         c.arrange();
         Type("m");
-        Press({keys::Tab});
-        if (!c.done) Press({keys::F10});
+        Press({KeyTab});
+        if (!c.done) Press({KeyF10});
         Edit_Fields(1);
         EXPECT_TRUE(host.script_done());
         EXPECT_EQ(Current_Field(), c.current);

@@ -22,7 +22,7 @@ TEST_F(InputLoop, StartDrawsFieldsShowsHelpAndPlacesUnderlineCursor) {
         EXPECT_TRUE(Underline_Cursor());
         EXPECT_TRUE(FieldChanged);
     });
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(2);
     EXPECT_FALSE(Table().InsertMode);
     // Nothing is hidden or redrawn at the end.
@@ -30,7 +30,7 @@ TEST_F(InputLoop, StartDrawsFieldsShowsHelpAndPlacesUnderlineCursor) {
     EXPECT_EQ(Attrs(6, 10, 14), std::string(5, '\x1F'));
 
     for (std::uint8_t first : {0, 6, 255}) {
-        Press({keys::F10});
+        Press({KeyF10});
         Edit_Fields(first);
         EXPECT_EQ(Current_Field(), 1) << int(first);
     }
@@ -38,13 +38,13 @@ TEST_F(InputLoop, StartDrawsFieldsShowsHelpAndPlacesUnderlineCursor) {
 
 TEST_F(InputLoop, FinishKeyCommitsOnlyTheCurrentField) {
     Type("ab");
-    Press({keys::Tab});
+    Press({KeyTab});
     Type("12");
-    Press({keys::Tab, keys::Tab, keys::AltD});  // field 4
+    Press({KeyTab, KeyTab, KeyAltD});  // field 4
     Type("new");
-    Press({keys::ShiftTab, keys::ShiftTab});  // back to field 2: field 4 committed on leaving
+    Press({KeyShiftTab, KeyShiftTab});  // back to field 2: field 4 committed on leaving
     Type("3");
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(answers[1], "AB");
     EXPECT_EQ(answers[2], "123");  // the edit after the last leave is committed by F10
@@ -62,8 +62,8 @@ TEST_F(InputLoop, EditsAfterTheLastLeaveAreKeptOutByOtherEnds) {
         std::string expected;
     };
     const Case cases[] = {
-        {"Esc allowed", true, 5, keys::Esc, "old"},
-        {"link to no field", false, 0, keys::Tab, "oldx"},
+        {"Esc allowed", true, 5, KeyEsc, "old"},
+        {"link to no field", false, 0, KeyTab, "oldx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,13 +82,13 @@ TEST_F(InputLoop, EditsAfterTheLastLeaveAreKeptOutByOtherEnds) {
 }
 
 TEST_F(InputLoop, RefusedEscBeepsAndInputGoesOn) {
-    Press({keys::Esc, keys::F10});
+    Press({KeyEsc, KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(host.bells, 1u);
-    EXPECT_EQ(LastKey, keys::F10);
+    EXPECT_EQ(LastKey, KeyF10);
 
     Set_Beep(false);
-    Press({keys::Esc, keys::F10});
+    Press({KeyEsc, KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(host.bells, 1u);
 }
@@ -101,13 +101,13 @@ TEST_F(InputLoop, KeysAndGesturesFollowTheirLinks) {
         std::uint8_t field;
     };
     const Case cases[] = {
-        {"Tab", [](FormFixture& f) { f.Press({keys::Tab}); }, 4},
-        {"Enter", [](FormFixture& f) { f.Press({keys::Enter}); }, 4},
-        {"Ctrl-Right", [](FormFixture& f) { f.Press({keys::CtrlRight}); }, 4},
-        {"Shift-Tab", [](FormFixture& f) { f.Press({keys::ShiftTab}); }, 2},
-        {"Ctrl-Left", [](FormFixture& f) { f.Press({keys::CtrlLeft}); }, 2},
-        {"Up", [](FormFixture& f) { f.Press({keys::Up}); }, 1},
-        {"Down", [](FormFixture& f) { f.Press({keys::Down}); }, 5},
+        {"Tab", [](FormFixture& f) { f.Press({KeyTab}); }, 4},
+        {"Enter", [](FormFixture& f) { f.Press({KeyEnter}); }, 4},
+        {"Ctrl-Right", [](FormFixture& f) { f.Press({KeyCtrlRight}); }, 4},
+        {"Shift-Tab", [](FormFixture& f) { f.Press({KeyShiftTab}); }, 2},
+        {"Ctrl-Left", [](FormFixture& f) { f.Press({KeyCtrlLeft}); }, 2},
+        {"Up", [](FormFixture& f) { f.Press({KeyUp}); }, 1},
+        {"Down", [](FormFixture& f) { f.Press({KeyDown}); }, 5},
         {"pointer up", [](FormFixture& f) { f.host.mouse_move(0, -1); }, 1},
         {"pointer down", [](FormFixture& f) { f.host.mouse_move(0, 3); }, 5},
         {"pointer left", [](FormFixture& f) { f.host.mouse_move(-1, 0); }, 2},
@@ -125,7 +125,7 @@ TEST_F(InputLoop, KeysAndGesturesFollowTheirLinks) {
             EXPECT_TRUE(FieldChanged);
             EXPECT_EQ(pc::where_y(), Field(Current_Field()).Row);
         });
-        Press({keys::F10});
+        Press({KeyF10});
         Edit_Fields(3);
         EXPECT_EQ(Current_Field(), c.field);
         EXPECT_EQ(host.bells, 0u);
@@ -135,7 +135,7 @@ TEST_F(InputLoop, KeysAndGesturesFollowTheirLinks) {
 TEST_F(InputLoop, RightButtonActsAsEsc) {
     KeyHook = [](std::uint8_t&, std::uint8_t&, std::uint8_t&) { pc::mouse_set_buttons(0); };
     host.mouse_buttons(2);
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(host.bells, 1u);  // refused: input went on to F10
 
@@ -151,47 +151,47 @@ TEST_F(InputLoop, RightButtonActsAsEsc) {
 
 TEST_F(InputLoop, TabRoundTheRingAndHelpFollowsTheField) {
     host.then([] { EXPECT_EQ(Row(24, 29, 52), Help1); });
-    Press({keys::Tab});
+    Press({KeyTab});
     host.then([] {
         EXPECT_EQ(Row(24, 29, 52), std::string(24, ' '));  // field 1's help taken away
         EXPECT_EQ(Row(24, 5, 11), Help2);
         EXPECT_EQ(Attrs(5, 10, 16), std::string(7, '\x71'));
     });
-    Press({keys::Tab});
+    Press({KeyTab});
     host.then([] { EXPECT_EQ(Row(24), std::string(80, ' ')); });  // field 3 has none
-    Press({keys::Tab});
+    Press({KeyTab});
     host.then([] { EXPECT_EQ(Row(23, 70, 80), "Anything at"); });
-    Press({keys::Tab});
+    Press({KeyTab});
     host.then([] {
         EXPECT_EQ(Row(23), std::string(80, ' '));
         EXPECT_EQ(Row(24, 40, 43), Help5);
         EXPECT_EQ(pc::where_x(), 76);
         EXPECT_EQ(pc::where_y(), 9);
     });
-    Press({keys::Tab});
+    Press({KeyTab});
     host.then([] {
         EXPECT_EQ(Current_Field(), 1);
         EXPECT_EQ(Row(24, 29, 52), Help1);  // field 5's help gone, field 1's back
         EXPECT_EQ(Row(24, 1, 28), std::string(28, ' '));
         EXPECT_EQ(Row(24, 53, 80), std::string(28, ' '));
     });
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
 }
 
 TEST_F(InputLoop, InsFlipsModeAndCursorShape) {
     host.then([] { EXPECT_TRUE(Underline_Cursor()); });
-    Press({keys::Ins});
+    Press({KeyIns});
     host.then([] {
         EXPECT_FALSE(Table().InsertMode);
         EXPECT_TRUE(Block_Cursor());
     });
-    Press({keys::Ins});
+    Press({KeyIns});
     host.then([] {
         EXPECT_TRUE(Table().InsertMode);
         EXPECT_TRUE(Underline_Cursor());
     });
-    Press({keys::Ins, keys::F10});
+    Press({KeyIns, KeyF10});
     Edit_Fields(1);
     EXPECT_FALSE(Table().InsertMode);
 
@@ -199,19 +199,19 @@ TEST_F(InputLoop, InsFlipsModeAndCursorShape) {
     static std::vector<bool> seen;
     seen.clear();
     InsertModeHook = [](bool insert) { seen.push_back(insert); };
-    Press({keys::Ins, keys::F10});
+    Press({KeyIns, KeyF10});
     host.then([] { EXPECT_TRUE(Underline_Cursor()); });
     Edit_Fields(1);
     EXPECT_EQ(seen, std::vector<bool>{true});
     InsertModeHook = nullptr;
-    Press({keys::Ins, keys::F10});
+    Press({KeyIns, KeyF10});
     Edit_Fields(1);
     EXPECT_FALSE(Table().InsertMode);
 }
 
 TEST_F(InputLoop, KeysWithoutMeaningBeepAndChangeNothing) {
     Type("AB");
-    Press({keys::F1, keys::PgUp, 1 /* Ctrl-A */, 127, keys::F10});
+    Press({KeyF1, KeyPgUp, 1 /* Ctrl-A */, 127, KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(host.bells, 4u);
     EXPECT_EQ(answers[1], "AB");
@@ -226,24 +226,24 @@ TEST_F(InputLoop, LastKeyAndFieldChangedAfterEachKey) {
         EXPECT_EQ(LastKey, 'a');
         EXPECT_FALSE(FieldChanged);
     });
-    Press({keys::Down});
+    Press({KeyDown});
     host.then([] {
-        EXPECT_EQ(LastKey, keys::Down);
+        EXPECT_EQ(LastKey, KeyDown);
         EXPECT_TRUE(FieldChanged);
     });
-    Press({keys::Right});
+    Press({KeyRight});
     host.then([] { EXPECT_FALSE(FieldChanged); });
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
-    EXPECT_EQ(LastKey, keys::F10);
+    EXPECT_EQ(LastKey, KeyF10);
     EXPECT_FALSE(FieldChanged);
 }
 
 TEST_F(InputLoop, LaterCallDrawsAllFieldsOnlyWhenNotYetDisplayed) {
-    Press({keys::F10});
+    Press({KeyF10});
     Edit_Fields(1);
-    pc::poke16(0xB800, 6 * 160 + 9 * 2, 0x0758);  // scribble on field 3
-    Press({keys::F10});
+    pc::poke16(pc::kColourSegment, pc::cell_offset(10, 7), 0x0758);  // scribble on field 3
+    Press({KeyF10});
     Edit_Fields(1);
     EXPECT_EQ(pc::cell_char(10, 7), 'X');
 }

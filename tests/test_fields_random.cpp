@@ -77,10 +77,10 @@ struct RandomKeys : FormFixture {
 
     void Queue_Random_Input(std::mt19937& rng, int count) {
         const std::uint8_t moves[] = {
-            keys::Tab,  keys::Enter, keys::ShiftTab, keys::Up,        keys::Down,
-            keys::Left, keys::Right, keys::Home,     keys::End,       keys::Del,
-            keys::Backspace, keys::Ins, keys::AltD,  keys::AltE,      keys::CtrlLeft,
-            keys::CtrlRight, keys::F1, keys::Esc,    keys::PgUp,      keys::F10,
+            KeyTab,  KeyEnter, KeyShiftTab, KeyUp,        KeyDown,
+            KeyLeft, KeyRight, KeyHome,     KeyEnd,       KeyDel,
+            KeyBackspace, KeyIns, KeyAltD,  KeyAltE,      KeyCtrlLeft,
+            KeyCtrlRight, KeyF1, KeyEsc,    KeyPgUp,      KeyF10,
         };
         for (int step = 1; step <= count; ++step) {
             const unsigned roll = rng() % 100;
@@ -88,7 +88,7 @@ struct RandomKeys : FormFixture {
                 Press({static_cast<std::uint8_t>(32 + rng() % 95)});
             } else if (roll < 92) {
                 const std::uint8_t key = moves[rng() % std::size(moves)];
-                if (key == keys::F10 && rng() % 4 != 0) continue;  // a run lasts a while
+                if (key == KeyF10 && rng() % 4 != 0) continue;  // a run lasts a while
                 Press({key});
             } else if (roll < 97) {
                 host.mouse_move(static_cast<int>(rng() % 7) - 3, static_cast<int>(rng() % 7) - 3);
@@ -102,7 +102,7 @@ struct RandomKeys : FormFixture {
     void Run(unsigned seed, int count, bool random_hooks) {
         Power_On(pc::Setup());
         for (int offset = 0; offset < pc::kPageBytes; offset += 2) {
-            pc::poke16(0xB800, static_cast<std::uint16_t>(offset), 0x132E);
+            pc::poke16(pc::kColourSegment, static_cast<std::uint16_t>(offset), 0x132E);
         }
         for (std::string& answer : answers) answer.clear();
         Build_Form();

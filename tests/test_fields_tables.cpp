@@ -41,7 +41,7 @@ TEST_F(FieldTables, FirstCreateFieldsMakesTableOneWithDefaultsAndResetsHooks) {
     EXPECT_EQ(t.PadChar, 250);
     EXPECT_EQ(t.PromptRow, 24);
     EXPECT_TRUE(t.InsertMode);
-    EXPECT_EQ(t.FinishKey, 196);
+    EXPECT_EQ(t.FinishKey, KeyF10);
     EXPECT_EQ(KeyHook, nullptr);
     EXPECT_EQ(LeaveFieldHook, nullptr);
     EXPECT_EQ(EnterFieldHook, nullptr);

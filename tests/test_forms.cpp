@@ -12,6 +12,7 @@
 #include "app/application_file.h"
 #include "app/cp437_text.h"
 #include "app/forms.h"
+#include "pc/keyboard_layout.h"
 #include "support/courier_example.h"
 #include "support/scratch_dir.h"
 #include "support/unwritable_dir.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint8_t kF10 = 0x44, kShiftTab = 0x0F, kUp = 0x48, kDown = 0x50, kHome = 0x47;
 
 constexpr std::uint8_t kActive = 0x0B, kInactive = 0x07, kMessage = 0x03;
 
@@ -156,12 +156,12 @@ TEST_F(Forms, FieldsAreDrawnLinkedAndHelpedAsLaidOut) {
             host.type("\t").then([&form, expected] { Expect_Current(form, expected); });
         }
         // Shift-Tab and Up go back, wrapping to the last field; Down goes on, wrapping to 1.
-        host.extended(kShiftTab).then([&form, n] { Expect_Current(form, n); });
-        host.extended(kUp).then([&form, n] { Expect_Current(form, n - 1); });
-        host.extended(kDown).then([&form, n] { Expect_Current(form, n); });
-        host.extended(kDown).then([&form] { Expect_Current(form, 1); });
-        host.extended(kUp).then([&form, n] { Expect_Current(form, n); });
-        host.extended(kF10);
+        host.extended(pc::scan::ShiftTab).then([&form, n] { Expect_Current(form, n); });
+        host.extended(pc::scan::Up).then([&form, n] { Expect_Current(form, n - 1); });
+        host.extended(pc::scan::Down).then([&form, n] { Expect_Current(form, n); });
+        host.extended(pc::scan::Down).then([&form] { Expect_Current(form, 1); });
+        host.extended(pc::scan::Up).then([&form, n] { Expect_Current(form, n); });
+        host.extended(pc::scan::F10);
         form.run();
         EXPECT_TRUE(host.script_done());
         std::filesystem::remove(dir.path() / ".APP");
@@ -172,16 +172,16 @@ TEST_F(Forms, DownFollowsFieldNumbersAlongTheSharedRowOfTheDistroForm) {
     const FormCase& distro = All_Forms()[1];
     for (int i = 0; i < 10; ++i) host.type("\t");
     host.then([&] { Expect_Current(distro, 11); });
-    host.extended(kDown).then([&] { Expect_Current(distro, 12); });
-    host.extended(kDown).then([&] { Expect_Current(distro, 13); });
-    host.extended(kF10);
+    host.extended(pc::scan::Down).then([&] { Expect_Current(distro, 12); });
+    host.extended(pc::scan::Down).then([&] { Expect_Current(distro, 13); });
+    host.extended(pc::scan::F10);
     Distro_Form();
     EXPECT_TRUE(host.script_done());
 }
 
 TEST_F(Forms, TheWorkedExampleGivesItsReportByteForByte) {
     // F10 is pressed while field 7 is still being edited: its text is saved too.
-    host.type("ABC DEF\tAnn\t\tevenings\tAtlantis\tyes\tnone").extended(kF10);
+    host.type("ABC DEF\tAnn\t\tevenings\tAtlantis\tyes\tnone").extended(pc::scan::F10);
     Courier_Form();
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"ABC_DEF.APP"});
     EXPECT_EQ(file_bytes(dir.path() / "ABC_DEF.APP"), Courier_Example_Bytes());
@@ -192,7 +192,7 @@ TEST_F(Forms, NothingTypedGivesEmptyAnswersUnderTheNameDotApp) {
         SCOPED_TRACE(form.name);
         pc::power_on();
         Start_Units();
-        host.extended(kF10);
+        host.extended(pc::scan::F10);
         form.run();
         Write_Report(form.kind, std::vector<std::string>(form.fields.size()));
         EXPECT_EQ(file_bytes(dir.path() / ".APP"), App_File);
@@ -207,7 +207,7 @@ TEST_F(Forms, AFieldTakesAsManyCharactersAsItsPictureHasPositions) {
     host.type("\t\t\t\t\t\t").type(typed);            // field 7: 20
     host.type("\t\t\t\t").type(typed);                // field 11: 11
     host.type("\t\t").type(typed);                    // field 13: 15
-    host.extended(kF10);
+    host.extended(pc::scan::F10);
     Distro_Form();
     const std::string name = typed.substr(0, 42) + ".APP";
     const std::string report = file_bytes(dir.path() / name);
@@ -219,7 +219,7 @@ TEST_F(Forms, AFieldTakesAsManyCharactersAsItsPictureHasPositions) {
 }
 
 TEST_F(Forms, EscInAFormDoesNothingAndIsSilent) {
-    host.type("\x1b").type("A\x1b").extended(kF10);
+    host.type("\x1b").type("A\x1b").extended(pc::scan::F10);
     Courier_Form();
     EXPECT_EQ(host.bells, 0u);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "A.APP"));
@@ -227,7 +227,7 @@ TEST_F(Forms, EscInAFormDoesNothingAndIsSilent) {
 
 TEST_F(Forms, AnExistingFileIsReplacedWhole) {
     write_bytes(dir.path() / "A.APP", std::string(20000, 'o'));
-    host.type("A").extended(kF10);
+    host.type("A").extended(pc::scan::F10);
     Util_Form();
     EXPECT_EQ(file_bytes(dir.path() / "A.APP"), App_File);
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"A.APP"});
@@ -291,14 +291,14 @@ TEST_F(Forms, AFailedSaveShowsWhyAndSavesOnF10OnceTheCauseIsGone) {
             continue;
         }
         const std::string error = Error_Text("ABC.APP", c.reason);
-        host.type("ABC").extended(kF10).then([&] {
+        host.type("ABC").extended(pc::scan::F10).then([&] {
             Expect_Help_Row(error, Centred(error), "error shown");
             EXPECT_EQ(Attrs(3, 37, 80), std::string(44, static_cast<char>(kActive))) << "form still up";
             EXPECT_EQ(pc::where_x(), 41) << "cursor after the handle";
             EXPECT_EQ(names_in(dir.path()), std::set<std::string>{}) << "no partial file";
             obstacle.undo();
         });
-        host.extended(kF10);
+        host.extended(pc::scan::F10);
         Courier_Form();
         obstacle.undo();
         EXPECT_TRUE(host.script_done());
@@ -313,12 +313,12 @@ TEST_F(Forms, TheErrorLastsWhileItsFieldIsCurrentAndEscQuitsOnlyThen) {
     std::filesystem::create_directory(dir.path() / "ABC.APP");
     const FormCase& courier = All_Forms()[0];
     const std::string error = Error_Text("ABC.APP", "a directory has that name");
-    host.type("ABC").extended(kF10).then([&] { Expect_Help_Row(error, Centred(error), "error shown"); });
+    host.type("ABC").extended(pc::scan::F10).then([&] { Expect_Help_Row(error, Centred(error), "error shown"); });
     // Leaving the field takes the error down and brings the help messages back.
     host.type("\t").then([&] { Expect_Current(courier, 2); });
-    host.extended(kShiftTab).then([&] { Expect_Current(courier, 1, 3); });
+    host.extended(pc::scan::ShiftTab).then([&] { Expect_Current(courier, 1, 3); });
     // Esc does nothing again; F10 fails once more and shows the error again.
-    host.type("\x1b").extended(kF10).then([&] { Expect_Help_Row(error, Centred(error), "shown again"); });
+    host.type("\x1b").extended(pc::scan::F10).then([&] { Expect_Help_Row(error, Centred(error), "shown again"); });
     host.type("\x1b");
     const auto code = Exit_Code_Of(Courier_Form);
     ASSERT_EQ(code, 1);
@@ -334,8 +334,8 @@ TEST_F(Forms, TheErrorLastsWhileItsFieldIsCurrentAndEscQuitsOnlyThen) {
 
 TEST_F(Forms, AfterAFailureAnotherHandleSavesUnderItsOwnName) {
     std::filesystem::create_directory(dir.path() / "ABC.APP");
-    host.type("ABC").extended(kF10);
-    host.extended(kHome).type("X").extended(kF10);
+    host.type("ABC").extended(pc::scan::F10);
+    host.extended(pc::scan::Home).type("X").extended(pc::scan::F10);
     Distro_Form();
     EXPECT_TRUE(host.script_done());
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"ABC.APP", "XABC.APP"}));
@@ -346,7 +346,7 @@ TEST_F(Forms, ALongReasonStillFitsTheHelpRow) {
     // A handle of 42 characters makes the longest file name.
     const std::string handle(42, 'H');
     std::filesystem::create_directory(dir.path() / (handle + ".APP"));
-    host.type(handle).extended(kF10).then([&] {
+    host.type(handle).extended(pc::scan::F10).then([&] {
         const std::string cells = Message_Cells();
         EXPECT_LE(cells.size(), 80u);
         EXPECT_NE(cells.find(handle + ".APP"), std::string::npos) << cells;

@@ -9,6 +9,7 @@
 #include "app/screens.h"
 #include "console/palette.h"
 #include "host/scripted_host.h"
+#include "pc/keyboard_layout.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
 #include "support/pc_fixture.h"
@@ -66,7 +67,7 @@ struct Menu : ::testing::Test {
     }
 
     static bool Screen_Is(const ScreenImage& image) {
-        return std::memcmp(pc::machine.video, image.data() + 6, 4000) == 0;
+        return std::memcmp(pc::machine.video, Image_Cells(image), pc::kPageBytes) == 0;
     }
 
     void Expect_Closing_Sequence() {
@@ -119,7 +120,7 @@ TEST_F(Menu, FadeInStepsRegistersNineAndOneUpThreeRetracesAStep) {
         EXPECT_GE(host.now(), 62u * 1000000 / 70);
         EXPECT_LE(host.now(), 63u * 1000000 / 70 + 1000 + 1);
         // The fade changes colours only: above the prompt the screen is the menu image.
-        EXPECT_EQ(std::memcmp(pc::machine.video, Menu_Screen().data() + 6, 19 * 160), 0);
+        EXPECT_EQ(std::memcmp(pc::machine.video, Image_Cells(Menu_Screen()), 19 * pc::kRowBytes), 0);
     });
     EXPECT_EQ(Run(), kScriptEnded);
     EXPECT_TRUE(checked);
@@ -172,12 +173,12 @@ TEST_F(Menu, ChoosingAFormWaitsHalfASecondWithTheDigitShownThenShowsTheForm) {
             .then([&] {
                 // The form's screen (its title row, which no field covers) replaces the menu.
                 form_seen = true;
-                EXPECT_EQ(std::memcmp(pc::machine.video, c.screen().data() + 6, 160), 0);
+                EXPECT_EQ(std::memcmp(pc::machine.video, Image_Cells(c.screen()), pc::kRowBytes), 0);
                 EXPECT_EQ(host.now() - chosen_at, 500000u);
                 EXPECT_TRUE(Done);
             })
             .type("MENU")
-            .extended(0x44);  // F10
+            .extended(pc::scan::F10);
         EXPECT_EQ(Run(), 0);
         EXPECT_TRUE(form_seen);
         EXPECT_EQ(names_in(scratch.path()).count("MENU.APP"), 1u) << "the form saved its file";
@@ -220,7 +221,7 @@ TEST_F(Menu, OtherKeysAreEchoedUpperCasedAndTheBracketsBlankAgain) {
             EXPECT_FALSE(Done);
             EXPECT_EQ(pc::row_text(20, 41, 43), "[ ]");
             EXPECT_EQ(pc::where_x(), 42);
-            EXPECT_TRUE(std::memcmp(pc::machine.video, Menu_Screen().data() + 6, 19 * 160) == 0);
+            EXPECT_TRUE(std::memcmp(pc::machine.video, Image_Cells(Menu_Screen()), 19 * pc::kRowBytes) == 0);
         });
         host.key(27, 0x01);
         EXPECT_EQ(Run(), 0);

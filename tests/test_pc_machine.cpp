@@ -1,6 +1,7 @@
 // The emulated PC: video memory bounds, DAC ports, the frame clock, mouse driver, heap.
 #include <gtest/gtest.h>
 
+#include "pc/keyboard_layout.h"
 #include "pc/text_console.h"
 #include "support/pc_fixture.h"
 
@@ -135,11 +136,11 @@ TEST_F(PcMachine, HeapGivesWhatFitsInTheLargestBlock) {
 }
 
 TEST_F(PcMachine, ExtendedKeyReadsAsZeroThenScanCode) {
-    host.key('a', 0x1E).extended(0x44);
+    host.key('a', 0x1E).extended(pc::scan::F10);
     EXPECT_EQ(pc::read_key(), 'a');
     EXPECT_EQ(pc::read_key(), 0);
     EXPECT_TRUE(pc::key_pressed());
-    EXPECT_EQ(pc::read_key(), 0x44);
+    EXPECT_EQ(pc::read_key(), pc::scan::F10);
     EXPECT_THROW(pc::read_key(), host::ScriptEnded);
 }
 
