@@ -8,9 +8,10 @@ if [ $# -lt 1 ] || [ ! -x "$1" ]; then
     exit 2
 fi
 APPLY=$(readlink -f "$1")
+# Exit code 77 tells CTest that the test was skipped (SKIP_RETURN_CODE), not passed.
 if ! command -v tmux >/dev/null 2>&1; then
     echo "e2e: SKIPPED: tmux is needed to run the program in a terminal and was not found (install the tmux package)" >&2
-    exit 0
+    exit 77
 fi
 
 SESSION=${SESSION:-e2e}
@@ -18,18 +19,19 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/apply-e2e-XXXXXX")
 printf 'set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n' >"$WORK/tmux.conf"
 
 # A fresh private tmux server for each session: a server that is still going away cannot
-# take a new one.
+# take a new one. Its socket lives in the scratch directory, so nothing is left in tmux's
+# own socket directory (a killed server does not remove its socket).
 SOCKETS=()
 new_socket() {
-    SOCKET="apply-e2e-$$-$RANDOM-${#SOCKETS[@]}"
+    SOCKET="$WORK/tmux-${#SOCKETS[@]}.sock"
     SOCKETS+=("$SOCKET")
 }
 new_socket
-tmx() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+tmx() { tmux -S "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 
 cleanup() {
     local s
-    for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1 || true; done
+    for s in "${SOCKETS[@]}"; do tmux -S "$s" kill-server >/dev/null 2>&1 || true; done
     if [ -n "${CLEANUP_EXTRA:-}" ]; then eval "$CLEANUP_EXTRA"; fi
     rm -rf "$WORK"
 }
