@@ -6,6 +6,7 @@
 #include "fields/field_display.h"
 #include "fields/field_errors.h"
 #include "fields/field_table.h"
+#include "fields/input_loop.h"
 #include "fields/text_helpers.h"
 #include "pc/text_console.h"
 
@@ -124,7 +125,25 @@ void Erase_All_Entries() {
     Prompt_Key(1, table.PromptRow, table.MessageFg, table.MessageBg,
                Center_Text(ErasePrompt, 80, ' '), key);
     if (pc::upcase(key) != 'Y') return;
-    for (std::uint8_t n = 1; n <= table.FieldCount; ++n) Clear_Field(n);
+    // The answers are emptied with the fields, so what F10 saves is what the screen shows.
+    for (std::uint8_t n = 1; n <= table.FieldCount; ++n) {
+        Clear_Field(n);
+        Commit_Field(n);
+    }
     Draw_All_Fields();
+    // Input starts again on field 1: the help of the field left goes, field 1's comes, and
+    // the leave hook hears of it as of any move (a redirect is not followed).
+    const std::uint8_t left = table.CurrentField;
+    InputState* input = Running_Input();
+    if (input != nullptr && Field(left).MessageCol <= 80) Hide_Message(left, input->MessageSave);
+    std::uint8_t field = left;
+    std::uint8_t action = ActionNone;
+    if (input != nullptr && LeaveFieldHook != nullptr) {
+        LeaveFieldHook(field, action);
+        Do_Hook_Action(action);
+    }
     table.CurrentField = 1;
+    if (input != nullptr && !input->InputDone && Field(1).MessageCol <= 80) {
+        Show_Message(1, input->MessageSave);
+    }
 }

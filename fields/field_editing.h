@@ -16,5 +16,6 @@ void Overwrite_Char(char ch);
 void Type_Char(char ch);
 // Empties field n's Buffer and puts its cursor on input position 1.
 void Clear_Field(std::uint8_t n);
-// Asks on the prompt row; on Y empties every field and makes field 1 current.
+// Asks on the prompt row; on Y empties every field and its answer and makes field 1
+// current, with its help message in place of the one shown before.
 void Erase_All_Entries();

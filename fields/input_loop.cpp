@@ -104,7 +104,13 @@ void Edit_Fields(std::uint8_t first) {
     Place_Current_Cursor();
     state.InputDone = false;
     FieldChanged = true;
-    Cursor_Underline();
+    // The cursor shape of the insert mode in force (a later call keeps the mode the user
+    // left): the insert-mode hook keeps shape and mode in step; without one, the underline.
+    if (InsertModeHook != nullptr) {
+        InsertModeHook(table->InsertMode);
+    } else {
+        Cursor_Underline();
+    }
     while (!state.InputDone) Handle_Key();
 }
 

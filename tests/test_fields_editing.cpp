@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fields/input_loop.h"
 #include "fields/text_helpers.h"
@@ -143,7 +144,7 @@ TEST_F(ClearAndErase, PromptIsCentredInMessageColoursAndLeavesTheRow) {
     EXPECT_EQ(host.bells, 1u);
 }
 
-TEST_F(ClearAndErase, ErasingOnYesOnlyAndCommittingNothing) {
+TEST_F(ClearAndErase, ErasingOnYesOnlyEmptiesFieldsAndTheirAnswers) {
     struct Case {
         std::uint8_t answer;
         bool erased;
@@ -165,10 +166,8 @@ TEST_F(ClearAndErase, ErasingOnYesOnlyAndCommittingNothing) {
         if (c.erased) {
             EXPECT_EQ(Current_Field(), 1);
             for (int n = 1; n <= 5; ++n) EXPECT_EQ(Field(n).Buffer, "") << n;
-            EXPECT_EQ(answers[1], "");  // F10 commits field 1 only
-            EXPECT_EQ(answers[2], "12");
-            EXPECT_EQ(answers[4], "old");
-            EXPECT_EQ(Row(23, 70, 80), "Anything at");  // field 4's help stays
+            // What F10 saves is what the screen shows: every answer is empty.
+            for (int n = 1; n <= 5; ++n) EXPECT_EQ(answers[n], "") << n;
             EXPECT_EQ(Row(5, 10, 16), "[" + Pads(5) + "]");
             EXPECT_EQ(Attrs(5, 10, 16), std::string(7, '\x1F'));
             EXPECT_EQ(Attrs(6, 10, 14), std::string(5, '\x71'));
@@ -180,4 +179,31 @@ TEST_F(ClearAndErase, ErasingOnYesOnlyAndCommittingNothing) {
             EXPECT_EQ(answers[4], "old");
         }
     }
+}
+
+TEST_F(ClearAndErase, AfterYesTheHelpRowShowsFieldOnesHelpAndNothingOfTheOldOne) {
+    static std::vector<std::uint8_t> left;
+    left.clear();
+    LeaveFieldHook = [](std::uint8_t& field, std::uint8_t&) { left.push_back(field); };
+    const std::string row23 = Row(23);
+    const std::string row24 = Row(24);
+    Press({KeyTab, KeyTab, KeyTab, KeyAltE, 'y'});
+    host.then([&] {
+        EXPECT_EQ(Current_Field(), 1);
+        EXPECT_EQ(Row(23), row23);  // field 4's help is gone
+        EXPECT_EQ(Row(24, 29, 52), Help1);
+        EXPECT_EQ(Attrs(24, 29, 52), std::string(24, '\x4E'));
+        EXPECT_EQ(Row(24, 1, 28) + Row(24, 53, 80), row24.substr(0, 28) + row24.substr(52));
+    });
+    // Leaving field 1 puts back exactly the cells its help covered.
+    Press({KeyTab});
+    host.then([&] {
+        EXPECT_EQ(Row(24, 29, 52), row24.substr(28, 24));
+        EXPECT_EQ(Row(24, 5, 11), Help2);
+    });
+    Press({KeyF10});
+    Edit_Fields(1);
+    LeaveFieldHook = nullptr;
+    // The leave hook hears of the fields left, the one erase-all left among them.
+    EXPECT_EQ(left, (std::vector<std::uint8_t>{1, 2, 3, 4, 1}));
 }

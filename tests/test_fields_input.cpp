@@ -10,8 +10,7 @@
 using InputLoop = FormFixture;
 
 TEST_F(InputLoop, StartDrawsFieldsShowsHelpAndPlacesUnderlineCursor) {
-    pc::machine.cursor_start = 0;  // a block before input starts
-    Table().InsertMode = false;    // the shape is underline whatever the mode
+    pc::machine.cursor_start = 0;  // a block before input starts; insert mode is in force
     host.then([] {
         EXPECT_EQ(Current_Field(), 2);
         EXPECT_EQ(Attrs(5, 10, 16), std::string(7, '\x71'));
@@ -24,7 +23,7 @@ TEST_F(InputLoop, StartDrawsFieldsShowsHelpAndPlacesUnderlineCursor) {
     });
     Press({KeyF10});
     Edit_Fields(2);
-    EXPECT_FALSE(Table().InsertMode);
+    EXPECT_TRUE(Table().InsertMode);
     // Nothing is hidden or redrawn at the end.
     EXPECT_EQ(Row(24, 5, 11), Help2);
     EXPECT_EQ(Attrs(6, 10, 14), std::string(5, '\x1F'));
@@ -195,18 +194,28 @@ TEST_F(InputLoop, InsFlipsModeAndCursorShape) {
     Edit_Fields(1);
     EXPECT_FALSE(Table().InsertMode);
 
-    // A later call keeps the mode and starts with the underline; the hook may be replaced.
+    // A later call keeps the mode the user left and starts with its cursor shape.
+    host.then([] { EXPECT_TRUE(Block_Cursor()); });
+    Press({KeyF10});
+    Edit_Fields(1);
+    EXPECT_FALSE(Table().InsertMode);
+
+    // The hook may be replaced; it is told the mode in force when input starts.
     static std::vector<bool> seen;
     seen.clear();
     InsertModeHook = [](bool insert) { seen.push_back(insert); };
     Press({KeyIns, KeyF10});
-    host.then([] { EXPECT_TRUE(Underline_Cursor()); });
     Edit_Fields(1);
-    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+
+    // Without a hook input starts with the underline and Ins changes the mode alone.
     InsertModeHook = nullptr;
+    pc::machine.cursor_start = 0;
+    host.then([] { EXPECT_TRUE(Underline_Cursor()); });
     Press({KeyIns, KeyF10});
     Edit_Fields(1);
     EXPECT_FALSE(Table().InsertMode);
+    EXPECT_TRUE(Underline_Cursor());
 }
 
 TEST_F(InputLoop, KeysWithoutMeaningBeepAndChangeNothing) {

@@ -200,6 +200,17 @@ TEST_F(Forms, NothingTypedGivesEmptyAnswersUnderTheNameDotApp) {
     }
 }
 
+TEST_F(Forms, EraseAllThenF10SavesEmptyAnswersAndTheHelpRowFollows) {
+    const FormCase& courier = All_Forms()[0];
+    host.type("ABC\tBob\t\t\tAtlantis").extended(pc::scan::AltE).type("y").then([&] { Expect_Current(courier, 1); });
+    host.type("\t").then([&] { Expect_Current(courier, 2); });
+    host.extended(pc::scan::F10);
+    Courier_Form();
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{".APP"});
+    Write_Report(ReportKind::Courier, std::vector<std::string>(12));
+    EXPECT_EQ(file_bytes(dir.path() / ".APP"), App_File);
+}
+
 TEST_F(Forms, AFieldTakesAsManyCharactersAsItsPictureHasPositions) {
     // The distribution site form has all four picture lengths.
     const std::string typed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -354,4 +365,32 @@ TEST_F(Forms, ALongReasonStillFitsTheHelpRow) {
     });
     host.type("\x1b");
     EXPECT_EQ(Exit_Code_Of(Util_Form), 1);
+}
+
+TEST_F(Forms, EraseAllWhileTheErrorIsShownTakesItDownWithItsEsc) {
+    std::filesystem::create_directory(dir.path() / "ABC.APP");
+    const FormCase& courier = All_Forms()[0];
+    const std::string error = Error_Text("ABC.APP", "a directory has that name");
+    host.type("ABC\tBob\t").extended(pc::scan::F10).then([&] { Expect_Help_Row(error, Centred(error), "error shown"); });
+    host.extended(pc::scan::AltE).type("y").then([&] { Expect_Current(courier, 1); });
+    // Esc does nothing once the error is down; moving on shows each field's own help.
+    host.type("\x1b\t").then([&] { Expect_Current(courier, 2); });
+    host.extended(pc::scan::ShiftTab).type("XYZ").extended(pc::scan::F10);
+    Courier_Form();
+    EXPECT_TRUE(host.script_done());
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"ABC.APP", "XYZ.APP"}));
+    std::vector<std::string> answers(12);
+    answers[0] = "XYZ";
+    Write_Report(ReportKind::Courier, answers);
+    EXPECT_EQ(file_bytes(dir.path() / "XYZ.APP"), App_File);
+}
+
+TEST_F(Forms, AfterAFailedSaveTheCursorShapeFollowsTheInsertMode) {
+    std::filesystem::create_directory(dir.path() / "AB.APP");
+    const auto block = [] { return pc::machine.cursor_start == 0 && pc::machine.cursor_end == 7; };
+    host.extended(pc::scan::Ins).type("AB").extended(pc::scan::F10).then([&] { EXPECT_TRUE(block()) << "overwrite"; });
+    host.extended(pc::scan::Ins).then([&] { EXPECT_FALSE(block()) << "insert"; });
+    host.type("\x1b");
+    EXPECT_EQ(Exit_Code_Of(Courier_Form), 1);
+    EXPECT_TRUE(host.script_done());
 }
