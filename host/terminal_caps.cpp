@@ -68,6 +68,21 @@ TerminalCaps detect_caps(EnvLookup env, bool utf8_locale) {
         caps.keys = KeyFamily::Xterm;
     }
 
+    // Without a terminfo entry to go by, what the usual entries of these names say.
+    const bool xterm_like = starts_with(term, "xterm") || starts_with(term, "vte") ||
+                            starts_with(term, "kitty") || starts_with(term, "alacritty") ||
+                            starts_with(term, "foot") || starts_with(term, "mlterm") ||
+                            starts_with(term, "ms-terminal");
+    const bool multiplexer = in_tmux || in_screen || starts_with(term, "screen") ||
+                             starts_with(term, "tmux");
+    caps.rep = !multiplexer && (xterm_like || starts_with(term, "putty-256color"));
+    caps.ech = !dec_terminal || starts_with(term, "vt2") || starts_with(term, "vt3") ||
+               starts_with(term, "vt4");
+    caps.bce = !multiplexer && !starts_with(term, "kitty") && !dec_terminal;
+    caps.bright_background = !linux_console;
+    // The Linux console shows an OSC it does not know as text; GNU screen drops it.
+    caps.palette_query = !linux_console && !dec_terminal &&
+                         (in_tmux || (!in_screen && !starts_with(term, "screen")));
     caps.mouse = !dec_terminal;
     caps.meta_sends_escape = starts_with(term, "xterm") && !in_tmux && !in_screen;
     return caps;

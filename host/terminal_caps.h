@@ -22,6 +22,17 @@ struct TerminalCaps {
     KeyFamily keys = KeyFamily::Xterm;
     bool mouse = true;              // ask for mouse reports
     bool meta_sends_escape = false; // ask xterm to send Alt as an ESC prefix (and put it back)
+
+    // Output short cuts the terminal understands (terminfo rep, ech, bce).
+    bool rep = false;   // CSI n b repeats the character just written
+    bool ech = false;   // CSI n X blanks cells from the cursor
+    bool bce = false;   // erased cells take the current background colour
+    // Backgrounds 100-107 are bright (the Linux console shows them as 40-47).
+    bool bright_background = true;
+    // The terminal may be asked about its palette (OSC 4) at start; `palette` is set when
+    // it answered, and then the fading colour is drawn through one palette entry.
+    bool palette_query = false;
+    bool palette = false;
 };
 
 // A view of the environment, so that detection can be tested.

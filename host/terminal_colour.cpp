@@ -48,11 +48,12 @@ std::uint8_t nearest_256(std::uint32_t rgb) {
     return static_cast<std::uint8_t>(best_index);
 }
 
-std::uint8_t nearest_ansi16(std::uint32_t rgb) {
+std::uint8_t nearest_ansi16(std::uint32_t rgb, int taken, bool dim) {
     const int r = red(rgb), g = green(rgb), b = blue(rgb);
     int best_index = 0;
     int best = -1;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < (dim ? 8 : 16); ++i) {
+        if (i == taken) continue;
         const int d = distance(r, g, b, red(kAnsiRgb[i]), green(kAnsiRgb[i]), blue(kAnsiRgb[i]));
         if (best < 0 || d < best) {
             best = d;
@@ -62,11 +63,11 @@ std::uint8_t nearest_ansi16(std::uint32_t rgb) {
     return static_cast<std::uint8_t>(best_index);
 }
 
-std::uint32_t terminal_colour(ColourMode mode, std::uint32_t rgb) {
+std::uint32_t terminal_colour(ColourMode mode, std::uint32_t rgb, int taken, bool dim) {
     switch (mode) {
     case ColourMode::TrueColour: return rgb & 0xFFFFFF;
     case ColourMode::Indexed256: return nearest_256(rgb);
-    case ColourMode::Ansi16: return nearest_ansi16(rgb);
+    case ColourMode::Ansi16: return nearest_ansi16(rgb, taken, dim);
     }
     return 0;
 }

@@ -110,6 +110,9 @@ void TerminalHost::finish() {
     if (!lost_ && !too_small_) {
         capture_picture(picture_);
         out_.clear();
+        // The picture that stays after the end shows its own colours, not the palette
+        // entry that the end resets.
+        presenter_.stop_palette();
         presenter_.frame(picture_, out_);
         write_out(out_);
     }
@@ -175,6 +178,7 @@ void TerminalHost::present(Micros t) {
 void TerminalHost::check_size() {
     TerminalSize size;
     if (!terminal_size(options_.out_fd, size)) return;  // size unknown: go on drawing
+    presenter_.set_terminal_size(size.cols, size.rows);
     if (too_small(size)) {
         if (!too_small_ || size.cols != notice_size_.cols || size.rows != notice_size_.rows) {
             write_out(size_notice(size.cols, size.rows));

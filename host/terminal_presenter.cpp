@@ -64,6 +64,7 @@ Presenter::Presenter(const TerminalCaps& caps) : caps_(caps) { invalidate(); }
 
 void Presenter::invalidate() {
     full_ = true;
+    palette_known_ = false;
     shown_.fill(kUnknown);
     term_row_ = term_col_ = 0;
     colours_known_ = false;
@@ -77,21 +78,27 @@ bool Presenter::blank(std::uint8_t ch) const {
 }
 
 namespace {
+// A cell as the terminal shows it: glyph, blink and two colours of 25 bits each (a colour
+// with kPaletteFlag set is a terminal palette entry).
+constexpr std::uint32_t kPaletteFlag = 1u << 24;
+constexpr std::uint32_t kColourMask = (1u << 25) - 1;
 std::uint8_t ch_of(std::uint64_t p) { return static_cast<std::uint8_t>(p & 0xFF); }
 bool blink_of(std::uint64_t p) { return ((p >> 8) & 1) != 0; }
-std::uint32_t fg_of(std::uint64_t p) { return static_cast<std::uint32_t>((p >> 9) & 0xFFFFFF); }
-std::uint32_t bg_of(std::uint64_t p) { return static_cast<std::uint32_t>((p >> 33) & 0xFFFFFF); }
+std::uint32_t fg_of(std::uint64_t p) { return static_cast<std::uint32_t>((p >> 9) & kColourMask); }
+std::uint32_t bg_of(std::uint64_t p) { return static_cast<std::uint32_t>((p >> 34) & kColourMask); }
 std::uint64_t pack(std::uint8_t ch, std::uint32_t fg, std::uint32_t bg, bool blink) {
-    return ch | (std::uint64_t(blink) << 8) | (std::uint64_t(fg & 0xFFFFFF) << 9) |
-           (std::uint64_t(bg & 0xFFFFFF) << 33);
+    return ch | (std::uint64_t(blink) << 8) | (std::uint64_t(fg & kColourMask) << 9) |
+           (std::uint64_t(bg & kColourMask) << 34);
+}
+unsigned digits(unsigned n) {
+    unsigned d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
 }
 }  // namespace
-
-bool Presenter::looks_same(Packed shown, Packed want) const {
-    if (shown == want) return true;
-    if (shown == kUnknown || ch_of(shown) != ch_of(want)) return false;
-    return blank(ch_of(want)) && bg_of(shown) == bg_of(want);
-}
 
 bool Presenter::colours_in_place(Packed want) const {
     if (!colours_known_ || bg_ != bg_of(want)) return false;
@@ -99,6 +106,17 @@ bool Presenter::colours_in_place(Packed want) const {
 }
 
 void Presenter::put_colour_param(bool foreground, std::uint32_t colour, std::string& out) const {
+    if ((colour & kPaletteFlag) != 0) {
+        // A palette entry: one of the 16 ANSI colours in their own short form.
+        const unsigned entry = colour & 0xFF;
+        if (entry < 16) {
+            put_number((foreground ? 30u : 40u) + (entry < 8 ? entry : entry - 8 + 60), out);
+        } else {
+            out += foreground ? "38;5;" : "48;5;";
+            put_number(entry, out);
+        }
+        return;
+    }
     switch (caps_.colour) {
     case ColourMode::TrueColour:
         out += foreground ? "38;2;" : "48;2;";
@@ -181,7 +199,7 @@ bool Presenter::gap_rewritable(int row, int from_col, int to_col) const {
     for (int col = from_col; col < to_col; ++col) {
         const int index = (row - 1) * pc::kColumns + (col - 1);
         const Packed want = want_[static_cast<std::size_t>(index)];
-        if (!looks_same(shown_[static_cast<std::size_t>(index)], want) || !colours_in_place(want)) {
+        if (shown_[static_cast<std::size_t>(index)] != want || !colours_in_place(want)) {
             return false;
         }
     }
@@ -232,21 +250,176 @@ void Presenter::move_to(int row, int col, std::string& out) {
     term_col_ = col;
 }
 
-void Presenter::put_cell(int index, std::string& out) {
-    const Packed want = want_[static_cast<std::size_t>(index)];
-    const int row = index / pc::kColumns + 1;
-    const int col = index % pc::kColumns + 1;
-    move_to(row, col, out);
-    if (!colours_in_place(want)) put_colours(want, out);
-    put_glyph(ch_of(want), out);
-    shown_[static_cast<std::size_t>(index)] = pack(ch_of(want), fg_, bg_, blink_);
-    if (col == pc::kColumns) {
-        // Terminals differ on where the cursor stands after the last column.
-        term_row_ = term_col_ = 0;
-    } else {
-        term_col_ = col + 1;
+// What a cell of the PC's page looks like on the terminal. Blanks keep only their
+// background (and NUL is a space); a full block that does not blink is a blank in its
+// foreground colour: the same picture, one byte instead of three, and no seams between
+// rows of blocks where the terminal's font does not fill the cell.
+Presenter::Packed Presenter::wanted(std::uint8_t ch, std::uint8_t attr) const {
+    const std::uint32_t fg = colour_[attr & 15];
+    const std::uint32_t bg = background_[(attr >> 4) & 7];
+    const bool blinking = (attr & 0x80) != 0;
+    if (ch == 0xDB && !blinking && (fg == background_[attr & 15])) {
+        return pack(' ', 0, fg, false);
+    }
+    if (blank(ch)) return pack(ch == 0 ? ' ' : ch, 0, bg, false);
+    return pack(ch, fg, bg, blinking);
+}
+
+// Draws the cells of a row that the terminal does not show yet, a run of equal cells at a
+// time.
+void Presenter::draw_row(int row, std::string& out) {
+    const int begin = (row - 1) * pc::kColumns;
+    int col = 1;
+    while (col <= pc::kColumns) {
+        const std::size_t i = static_cast<std::size_t>(begin + col - 1);
+        if (shown_[i] == want_[i]) {
+            ++col;
+            continue;
+        }
+        int end = col + 1;
+        while (end <= pc::kColumns && want_[static_cast<std::size_t>(begin + end - 1)] == want_[i]) ++end;
+        int last = end - 1;
+        if (end > pc::kColumns && erases_to_row_end(want_[i])) {
+            // One erase to the end of the row covers the cells already right too.
+            put_run(row, col, last - col + 1, true, out);
+            break;
+        }
+        while (last > col && shown_[static_cast<std::size_t>(begin + last - 1)] ==
+                                 want_[static_cast<std::size_t>(begin + last - 1)]) {
+            --last;
+        }
+        put_run(row, col, last - col + 1, last == pc::kColumns, out);
+        col = last + 1;
     }
 }
+
+// Whether a run of this cell up to the end of a row is one erase to the end of the line:
+// a blank, with the erase in the current background, and nothing but black right of the
+// picture (the erase clears that area too).
+bool Presenter::erases_to_row_end(Packed want) const {
+    return ch_of(want) == ' ' && caps_.bce &&
+           (term_cols_ <= pc::kColumns || bg_of(want) == terminal_colour(caps_.colour, 0));
+}
+
+// Draws `count` equal cells from `col` on: erased where the terminal fills erased cells
+// with the current background, repeated where it repeats, else written out.
+void Presenter::put_run(int row, int col, int count, bool to_row_end, std::string& out) {
+    const std::size_t first = static_cast<std::size_t>((row - 1) * pc::kColumns + col - 1);
+    const Packed want = want_[first];
+    move_to(row, col, out);
+    if (!colours_in_place(want)) put_colours(want, out);
+    const std::uint8_t ch = ch_of(want);
+    const bool erasable = ch == ' ' && caps_.bce;
+    if (to_row_end && erases_to_row_end(want)) {
+        out += "\x1b[K";
+    } else {
+        std::string glyph;
+        put_glyph(ch, glyph);
+        const std::size_t n = static_cast<std::size_t>(count);
+        const std::size_t written = n * glyph.size();
+        const std::size_t repeated = count > 1 ? glyph.size() + 3 + digits(static_cast<unsigned>(count - 1)) : written;
+        // An erase leaves the cursor where it was: count a move on after it.
+        const std::size_t erased = 3 + digits(static_cast<unsigned>(count)) + (to_row_end ? 0 : 4);
+        if (erasable && caps_.ech && erased < written && (!caps_.rep || erased < repeated)) {
+            out += kCsi;
+            put_number(static_cast<unsigned>(count), out);
+            out += 'X';
+        } else {
+            if (caps_.rep && repeated < written) {
+                out += glyph;
+                out += kCsi;
+                if (count - 1 != 1) put_number(static_cast<unsigned>(count - 1), out);
+                out += 'b';
+            } else {
+                for (int k = 0; k < count; ++k) out += glyph;
+            }
+            const int next = col + count;
+            if (next > pc::kColumns) {
+                // Terminals differ on where the cursor stands after the last column.
+                term_row_ = term_col_ = 0;
+            } else {
+                term_col_ = next;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) shown_[first + k] = want;
+}
+
+// Clears the whole terminal. Where erasing takes the current background the screen is
+// cleared to black at once, the area outside the picture included.
+void Presenter::clear_all(std::string& out) {
+    out += "\x1b[?25l";
+    visibility_ = Visibility::Hidden;
+    colours_known_ = false;
+    term_row_ = term_col_ = 0;
+    if (caps_.bce) {
+        const std::uint32_t black = terminal_colour(caps_.colour, 0);
+        out += "\x1b[0;";
+        put_colour_param(false, black, out);
+        out += "m\x1b[2J";
+        shown_.fill(pack(' ', 0, black, false));
+        // The background is known from here on; the foreground is the terminal's default,
+        // which no cell has.
+        colours_known_ = true;
+        bg_ = black;
+        fg_ = kColourMask;
+        blink_ = false;
+    } else {
+        out += "\x1b[0m\x1b[2J";
+        shown_.fill(kUnknown);
+    }
+}
+
+// Without erasing in colour, the area right of and below the picture is written with
+// black blanks.
+void Presenter::blacken_outside(std::string& out) {
+    if (caps_.bce || (term_cols_ <= pc::kColumns && term_rows_ <= pc::kRows)) return;
+    const std::uint32_t black = terminal_colour(caps_.colour, 0);
+    const Packed blank_black = pack(' ', 0, black, false);
+    for (int row = 1; row <= term_rows_; ++row) {
+        const int from = row <= pc::kRows ? pc::kColumns + 1 : 1;
+        const int count = term_cols_ - from + 1;
+        if (count <= 0) continue;
+        out += kCsi;
+        put_number(static_cast<unsigned>(row), out);
+        out += ';';
+        put_number(static_cast<unsigned>(from), out);
+        out += 'H';
+        if (!colours_in_place(blank_black)) put_colours(blank_black, out);
+        if (caps_.rep && count > 1) {
+            out += ' ';
+            put_count(static_cast<unsigned>(count - 1), 'b', out);
+        } else {
+            out.append(static_cast<std::size_t>(count), ' ');
+        }
+    }
+    term_row_ = term_col_ = 0;
+}
+
+// Sets the palette entry of the fading colour (OSC 4).
+void Presenter::put_palette(std::uint32_t rgb, std::string& out) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\x1b]4;";
+    put_number(kFadeEntry, out);
+    out += ";rgb:";
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        out += kHex[(rgb >> (shift + 4)) & 15];
+        out += kHex[(rgb >> shift) & 15];
+        if (shift != 0) out += '/';
+    }
+    out += "\x1b\\";
+    palette_rgb_ = rgb;
+    palette_known_ = true;
+}
+
+void Presenter::set_terminal_size(int cols, int rows) {
+    if (cols == term_cols_ && rows == term_rows_) return;
+    term_cols_ = cols;
+    term_rows_ = rows;
+    invalidate();
+}
+
+void Presenter::stop_palette() { caps_.palette = false; }
 
 void Presenter::put_shape(CursorShape shape, std::string& out) const {
     const bool block = shape == CursorShape::Block;
@@ -258,20 +431,34 @@ void Presenter::put_shape(CursorShape shape, std::string& out) const {
 }
 
 void Presenter::frame(const Picture& picture, std::string& out) {
-    std::array<std::uint32_t, 16> colour;
-    for (std::size_t c = 0; c < 16; ++c) colour[c] = terminal_colour(caps_.colour, picture.rgb[c]);
+    std::array<std::uint32_t, 16>& colour = colour_;
+    const int taken = caps_.palette ? kFadeEntry : -1;
+    for (std::size_t c = 0; c < 16; ++c) {
+        colour[c] = terminal_colour(caps_.colour, picture.rgb[c], taken);
+        background_[c] = terminal_colour(caps_.colour, picture.rgb[c], taken, !caps_.bright_background);
+    }
+    if (caps_.palette) {
+        // The fading colour is shown through its palette entry: a change of its level is
+        // one palette sequence, not a redraw of every cell that shows it.
+        colour[kFadeColour] = kPaletteFlag | kFadeEntry;
+        background_[kFadeColour] = kPaletteFlag | kFadeEntry;
+        const std::uint32_t rgb = picture.rgb[kFadeColour] & 0xFFFFFF;
+        if (!palette_known_ || palette_rgb_ != rgb) put_palette(rgb, out);
+    }
     // After a frame the terminal shows every cell as wanted, so a row whose bytes and colours
     // are those of the last frame has nothing to send: typing a key looks at one row only.
-    const bool every_row = full_ || colour != last_colour_;
+    const bool every_row = full_ || colour != last_colour_ || background_ != last_background_;
+    const bool full = full_;
     if (full_) {
         // Hidden while everything is drawn; shown again below where the PC has it.
-        out += "\x1b[?25l\x1b[0m\x1b[2J";
-        visibility_ = Visibility::Hidden;
-        colours_known_ = false;
-        term_row_ = term_col_ = 0;
+        clear_all(out);
         full_ = false;
     }
-    for (int row = 0; row < pc::kRows; ++row) {
+    // The cursor's row comes last, so that the colours of its last run are often those of
+    // the cell under the cursor already.
+    const int last_row = picture.cursor_row - 1;
+    for (int n = 0; n < pc::kRows; ++n) {
+        const int row = n < last_row ? n : n + 1 < pc::kRows ? n + 1 : last_row;
         const std::size_t first = static_cast<std::size_t>(row) * pc::kRowBytes;
         if (!every_row &&
             std::memcmp(&picture.cells[first], &last_cells_[first], pc::kRowBytes) == 0) {
@@ -279,19 +466,16 @@ void Presenter::frame(const Picture& picture, std::string& out) {
         }
         const int begin = row * pc::kColumns;
         for (int i = begin; i < begin + pc::kColumns; ++i) {
-            const std::uint8_t ch = picture.cells[static_cast<std::size_t>(2 * i)];
-            const std::uint8_t attr = picture.cells[static_cast<std::size_t>(2 * i + 1)];
             want_[static_cast<std::size_t>(i)] =
-                pack(ch, colour[attr & 15], colour[(attr >> 4) & 7], (attr & 0x80) != 0);
+                wanted(picture.cells[static_cast<std::size_t>(2 * i)],
+                       picture.cells[static_cast<std::size_t>(2 * i + 1)]);
         }
-        for (int i = begin; i < begin + pc::kColumns; ++i) {
-            const Packed shown = shown_[static_cast<std::size_t>(i)];
-            const Packed want = want_[static_cast<std::size_t>(i)];
-            if (shown != want && !looks_same(shown, want)) put_cell(i, out);
-        }
+        draw_row(row + 1, out);
     }
+    if (full) blacken_outside(out);
     last_cells_ = picture.cells;
     last_colour_ = colour;
+    last_background_ = background_;
     move_to(picture.cursor_row, picture.cursor_col, out);
     if (picture.cursor == CursorShape::Hidden) {
         if (visibility_ != Visibility::Hidden) out += "\x1b[?25l";
@@ -300,8 +484,11 @@ void Presenter::frame(const Picture& picture, std::string& out) {
     }
     // Typing writes at the cursor in the colours of the cell there: have them set already,
     // so that a typed character costs only its glyph.
-    const Packed at_cursor =
-        want_[static_cast<std::size_t>((picture.cursor_row - 1) * pc::kColumns + picture.cursor_col - 1)];
+    const std::size_t cursor_cell =
+        static_cast<std::size_t>((picture.cursor_row - 1) * pc::kColumns + picture.cursor_col - 1);
+    const std::uint8_t attr = picture.cells[2 * cursor_cell + 1];
+    const Packed at_cursor = pack(picture.cells[2 * cursor_cell], colour[attr & 15],
+                                  background_[(attr >> 4) & 7], (attr & 0x80) != 0);
     if (!colours_known_ || fg_ != fg_of(at_cursor) || bg_ != bg_of(at_cursor) ||
         blink_ != blink_of(at_cursor)) {
         put_colours(at_cursor, out, true);
@@ -323,6 +510,8 @@ std::string start_sequence(const TerminalCaps& caps) {
     return s;
 }
 
+std::string palette_reset() { return "\x1b]104;" + std::to_string(kFadeEntry) + "\x1b\\"; }
+
 std::string end_sequence(const TerminalCaps& caps) {
     std::string s;
     if (caps.mouse) s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -334,6 +523,7 @@ std::string end_sequence(const TerminalCaps& caps) {
     }
     s += "\x1b[?25h\x1b[?7h";
     if (caps.meta_sends_escape) s += "\x1b[?1036r";
+    if (caps.palette) s += palette_reset();
     return s;
 }
 

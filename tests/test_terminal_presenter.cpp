@@ -1,6 +1,7 @@
 // The presenter: frames hold only what changed, in the terminal's colours, characters and
 // cursor sequences; a replay of our own output rebuilds exactly what the PC shows.
 #include <random>
+#include <vector>
 
 #include "host/terminal_presenter.h"
 #include "pc/text_console.h"
@@ -40,7 +41,10 @@ void set_cursor_lines(std::uint8_t first, std::uint8_t last) {
 
 // A presenter and our interpreter side by side.
 struct Terminal {
-    explicit Terminal(const host::TerminalCaps& caps) : presenter(caps), screen(caps) {}
+    explicit Terminal(const host::TerminalCaps& caps, int cols = 80, int rows = 25)
+        : presenter(caps), screen(caps, cols, rows) {
+        presenter.set_terminal_size(cols, rows);
+    }
 
     std::string frame() {
         host::Picture picture;
@@ -227,6 +231,82 @@ TEST_F(PresenterTest, StartAndEndSequencesUndoEachOther) {
     EXPECT_EQ(host::end_sequence(caps).find(" q"), std::string::npos);
 }
 
+// Runs of equal cells: repeated where the terminal repeats, blanks erased where erasing
+// takes the current background, else written out; a full block is a blank in its colour.
+TEST_F(PresenterTest, RunsAreRepeatedOrErasedWhereTheTerminalCan) {
+    struct Case {
+        const char* name;
+        bool rep, ech, bce;
+        std::uint8_t ch;
+        std::uint8_t attr;
+        int from, to;          // columns of row 5 set to ch
+        const char* expected;  // the bytes of the frame that draws them, cursor left at 1,1
+    };
+    const Case cases[] = {
+        {"letters repeated", true, true, true, 'x', 0x07, 10, 39, "\x1b[5;10H\x1b[38;2;170;170;170mx\x1b[29b"},
+        {"letters written out", false, true, true, 'x', 0x07, 10, 14, "\x1b[5;10H\x1b[38;2;170;170;170mxxxxx"},
+        {"a short run is not worth a repeat", true, false, false, 'x', 0x07, 10, 12,
+         "\x1b[5;10H\x1b[38;2;170;170;170mxxx"},
+        {"blanks to the row end erased", true, true, true, ' ', 0x10, 50, 80, "\x1b[5;50H\x1b[48;2;0;0;170m\x1b[K"},
+        {"blanks in the row erased", false, true, true, ' ', 0x10, 10, 39, "\x1b[5;10H\x1b[48;2;0;0;170m\x1b[30X"},
+        {"blanks without bce repeated", true, true, false, ' ', 0x10, 10, 39,
+         "\x1b[5;10H\x1b[48;2;0;0;170m \x1b[29b"},
+        {"full blocks as blanks in their colour", true, true, true, 0xDB, 0x09, 10, 39,
+         "\x1b[5;10H\x1b[48;2;85;85;255m \x1b[29b"},
+        {"blinking full blocks stay glyphs", true, true, true, 0xDB, 0x89, 10, 11,
+         "\x1b[5;10H\x1b[5;38;2;85;85;255m\xe2\x96\x88\xe2\x96\x88"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::power_on();
+        host::TerminalCaps caps = caps_with(host::ColourMode::TrueColour);
+        caps.rep = c.rep;
+        caps.ech = c.ech;
+        caps.bce = c.bce;
+        Terminal t(caps);
+        pc::goto_xy(1, 1);
+        set_cursor_lines(0x20, 7);  // hidden: the frame ends where the run does
+        t.frame();
+        for (int col = c.from; col <= c.to; ++col) put_cell(col, 5, c.ch, c.attr);
+        std::string out = t.frame();
+        const std::string home = "\x1b[H";
+        if (out.size() >= home.size() && out.compare(out.size() - home.size(), home.size(), home) == 0) {
+            out.resize(out.size() - home.size());
+        }
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+// Where the terminal's palette can be set, the fading colour is drawn through one entry:
+// a change of its level is one OSC 4, no cell is drawn again; the entry is set again after
+// a redraw, and dropped for the picture that stays after the end.
+TEST_F(PresenterTest, TheFadingColourIsOnePaletteEntry) {
+    for (const host::ColourMode mode :
+         {host::ColourMode::TrueColour, host::ColourMode::Indexed256, host::ColourMode::Ansi16}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        pc::power_on();
+        host::TerminalCaps caps = caps_with(mode);
+        caps.palette = true;
+        Terminal t(caps);
+        for (int col = 1; col <= 30; ++col) put_cell(col, 3, 0xB0, 0x01);  // colour 1 on black
+        for (int col = 1; col <= 30; ++col) put_cell(col, 4, 0xB2, 0x19);  // colour 9 on colour 1
+        set_dac(1, 0, 0, 0);
+        EXPECT_EQ(t.frame().rfind("\x1b]4;4;rgb:00/00/00\x1b\\", 0), 0u);
+        set_dac(1, 0, 20, 20);
+        EXPECT_EQ(t.frame(), "\x1b]4;4;rgb:00/51/51\x1b\\");
+        EXPECT_EQ(t.screen.cells_written(), 0);
+        t.presenter.invalidate();
+        EXPECT_EQ(t.frame().rfind("\x1b]4;4;rgb:00/51/51\x1b\\", 0), 0u);
+        t.presenter.stop_palette();
+        t.frame();
+        EXPECT_EQ(t.screen.cells_written(), 60) << "the cells of colour 1 in their own colour";
+    }
+    host::TerminalCaps caps = caps_with(host::ColourMode::TrueColour);
+    EXPECT_EQ(host::end_sequence(caps).find("\x1b]104"), std::string::npos);
+    caps.palette = true;
+    EXPECT_NE(host::end_sequence(caps).find("\x1b]104;4\x1b\\"), std::string::npos);
+}
+
 // A long random series of screen, palette and cursor changes: after every frame our replay
 // must show exactly what the PC shows.
 TEST_F(PresenterTest, RandomFramesReplayExactly) {
@@ -237,9 +317,29 @@ TEST_F(PresenterTest, RandomFramesReplayExactly) {
     };
     std::mt19937 rng(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // The same with the terminal's short cuts: repeats, erases in colour, the palette entry,
+    // and a terminal larger than the picture.
+    auto with_short_cuts = [](host::TerminalCaps caps, bool palette) {
+        caps.rep = caps.ech = caps.bce = true;
+        caps.palette = palette;
+        return caps;
+    };
+    std::vector<host::TerminalCaps> cases(std::begin(all_caps), std::end(all_caps));
     for (const host::TerminalCaps& caps : all_caps) {
+        cases.push_back(with_short_cuts(caps, false));
+        cases.push_back(with_short_cuts(caps, true));
+        host::TerminalCaps erase_only = caps;
+        erase_only.ech = erase_only.bce = true;
+        erase_only.bright_background = false;
+        cases.push_back(erase_only);
+    }
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const host::TerminalCaps& caps = cases[n];
+        SCOPED_TRACE(n);
         pc::power_on();
-        Terminal t(caps);
+        // Every other case in a terminal larger than the picture.
+        const int cols = n % 2 == 1 ? 93 : 80, rows = n % 2 == 1 ? 31 : 25;
+        Terminal t(caps, cols, rows);
         for (int step = 0; step < 1000 && !HasFailure(); ++step) {
             const int changes = pick(0, 6);
             for (int k = 0; k < changes; ++k) {
@@ -253,6 +353,11 @@ TEST_F(PresenterTest, RandomFramesReplayExactly) {
                     const auto attr = static_cast<std::uint8_t>(pick(0, 255));
                     for (int c = col; c < col + pick(1, 11); ++c)
                         put_cell(c, row, static_cast<std::uint8_t>(pick(32, 126)), attr);
+                    // A run of one cell (blanks, blocks, a letter), up to the row's end.
+                    const std::uint8_t same[] = {' ', 0, 0xDB, 0xB1, 'x', 0xFF};
+                    const std::uint8_t ch = same[pick(0, 5)];
+                    const int from = pick(1, 80), to = pick(0, 1) ? 80 : pick(from, 80);
+                    for (int c = from; c <= to; ++c) put_cell(c, row, ch, attr);
                     break;
                 }
                 case 4:
