@@ -81,6 +81,24 @@ qvz_layer(qvz_app SOURCES app/*.cpp HEADERS app/*.h BELOW qvz_fields)
 qvz_layer(qvz_scripted_host SOURCES host/scripted_*.cpp HEADERS host/scripted_*.h BELOW qvz_pc)
 qvz_layer(qvz_terminal_host SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h BELOW qvz_pc)
 
+# The terminal host reads the terminal's terminfo entry through the ncurses terminfo library
+# (libtinfo) when it is there; without it the host goes by its rules on TERM alone.
+option(QVZ_TERMINFO "Read the terminal's capabilities from terminfo (ncurses' libtinfo)" ON)
+if(QVZ_TERMINFO)
+  find_path(QVZ_TERMINFO_INCLUDE_DIR term.h PATH_SUFFIXES ncursesw ncurses)
+  find_library(QVZ_TERMINFO_LIBRARY NAMES tinfo tinfow ncursesw ncurses curses)
+endif()
+if(QVZ_TERMINFO AND QVZ_TERMINFO_INCLUDE_DIR AND QVZ_TERMINFO_LIBRARY)
+  target_include_directories(qvz_terminal_host SYSTEM PRIVATE ${QVZ_TERMINFO_INCLUDE_DIR})
+  target_link_libraries(qvz_terminal_host PUBLIC ${QVZ_TERMINFO_LIBRARY})
+  target_compile_definitions(qvz_terminal_host PRIVATE QVZ_HAVE_TERMINFO=1)
+else()
+  if(QVZ_TERMINFO)
+    message(STATUS "The ncurses terminfo library was not found (Debian: apt-get install libncurses-dev): capabilities come from TERM alone")
+  endif()
+  target_compile_definitions(qvz_terminal_host PRIVATE QVZ_HAVE_TERMINFO=0)
+endif()
+
 # qvz_layer_probe(<target> <header> FAILS|BUILDS)
 # A test that compiles one include of `header` as `target` compiles its own files, and
 # passes when the build stops on that include's guard (FAILS) or succeeds (BUILDS).

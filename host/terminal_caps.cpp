@@ -6,6 +6,8 @@
 #include <langinfo.h>
 #include <string_view>
 
+#include "host/terminal_terminfo.h"
+
 namespace host {
 
 namespace {
@@ -31,16 +33,53 @@ bool names_utf8(std::string_view codeset) {
 
 }  // namespace
 
-TerminalCaps detect_caps(EnvLookup env, bool utf8_locale) {
-    TerminalCaps caps;
+namespace {
+
+// What the entry says, over the rules: colour depth (unless COLORTERM asked for 24-bit
+// colour), cursor shapes (the Linux console keeps its own sequence; tmux always takes
+// DECSCUSR and passes it on, whatever TERM claims), mouse reports, the keypad mode and keys.
+void apply_entry(const TerminfoEntry& entry, bool colorterm_direct, bool in_tmux,
+                 bool linux_console, TerminalCaps& caps) {
+    caps.cursor_addressing = entry.cursor_addressing;
+    if (!colorterm_direct) {
+        if (entry.direct_colour || entry.colours >= 0x1000000) {
+            caps.colour = ColourMode::TrueColour;
+        } else if (entry.colours >= 256) {
+            caps.colour = ColourMode::Indexed256;
+        } else {
+            caps.colour = ColourMode::Ansi16;
+        }
+    }
+    if (!linux_console) {
+        caps.cursor = entry.cursor_style || in_tmux ? CursorStyle::Decscusr : CursorStyle::None;
+    }
+    // The Linux console's entry names no mouse, but with a mouse daemon it reports one.
+    caps.mouse = entry.mouse || linux_console;
+    caps.keypad_on = entry.keypad_on;
+    caps.keypad_off = entry.keypad_off;
+    caps.terminfo_keys = entry.keys;
+}
+
+std::string terminal_name(EnvLookup env) {
     const std::string_view term = value_of(env, "TERM");
+    // No TERM at all: a plain VT100, what every terminal emulator can at least do.
+    return term.empty() ? std::string("vt100") : std::string(term);
+}
+
+}  // namespace
+
+TerminalCaps detect_caps(EnvLookup env, bool utf8_locale, const TerminfoEntry* entry) {
+    TerminalCaps caps;
+    caps.term = terminal_name(env);
+    const std::string_view term = caps.term;
     const std::string_view colorterm = value_of(env, "COLORTERM");
+    const bool colorterm_direct = colorterm == "truecolor" || colorterm == "24bit";
     const bool in_tmux = !value_of(env, "TMUX").empty();
     const bool in_screen = !in_tmux && !value_of(env, "STY").empty();
 
     caps.utf8 = utf8_locale;
 
-    if (colorterm == "truecolor" || colorterm == "24bit") {
+    if (colorterm_direct) {
         caps.colour = ColourMode::TrueColour;
     } else if (contains(term, "256color") || contains(term, "-256")) {
         caps.colour = ColourMode::Indexed256;
@@ -49,7 +88,7 @@ TerminalCaps detect_caps(EnvLookup env, bool utf8_locale) {
     }
 
     const bool linux_console = starts_with(term, "linux");
-    const bool dec_terminal = starts_with(term, "vt") || term == "dumb" || term.empty();
+    const bool dec_terminal = starts_with(term, "vt") || term == "dumb";
     if (linux_console) {
         caps.cursor = CursorStyle::LinuxConsole;
     } else if (dec_terminal || starts_with(term, "putty") || in_screen) {
@@ -85,7 +124,35 @@ TerminalCaps detect_caps(EnvLookup env, bool utf8_locale) {
                          (in_tmux || (!in_screen && !starts_with(term, "screen")));
     caps.mouse = !dec_terminal;
     caps.meta_sends_escape = starts_with(term, "xterm") && !in_tmux && !in_screen;
+
+    // A dumb terminal prints what it gets, line by line.
+    caps.cursor_addressing = term != "dumb";
+    if (starts_with(term, "rxvt")) {
+        caps.keypad_on = "\x1b=";
+        caps.keypad_off = "\x1b>";
+    } else if (starts_with(term, "kitty")) {
+        caps.keypad_on = "\x1b[?1h";
+        caps.keypad_off = "\x1b[?1l";
+    } else if (linux_console || term == "dumb") {
+        caps.keypad_on.clear();
+        caps.keypad_off.clear();
+    }
+
+    if (entry != nullptr) apply_entry(*entry, colorterm_direct, in_tmux, linux_console, caps);
     return caps;
+}
+
+TerminalCaps describe_terminal(EnvLookup env, bool utf8_locale) {
+    TerminfoEntry entry;
+    const bool found = read_terminfo(terminal_name(env), entry) == TerminfoResult::Found;
+    return detect_caps(env, utf8_locale, found ? &entry : nullptr);
+}
+
+std::string unusable_terminal(const TerminalCaps& caps) {
+    if (caps.cursor_addressing) return "";
+    return "TERM=" + caps.term +
+           ": this terminal cannot move its cursor to a given place, so the form cannot be "
+           "drawn; set TERM to the terminal's real type (xterm-256color, for instance)";
 }
 
 bool locale_is_utf8() {

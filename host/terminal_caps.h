@@ -1,8 +1,10 @@
-// What the terminal in use can do and how it encodes keys, from the environment (TERM,
-// COLORTERM, TMUX, STY) and the locale.
+// What the terminal in use can do and how it encodes keys: from its terminfo entry where
+// there is one, else from rules on the name in TERM; and from the environment (COLORTERM,
+// TMUX, STY) and the locale.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/terminal_colour.h"
 
@@ -15,7 +17,26 @@ enum class CursorStyle { None, Decscusr, LinuxConsole };
 // Whose reading of the ambiguous key sequences applies (CSI 23~ .. 34~, SS3 arrows, ESC Tab).
 enum class KeyFamily { Xterm, Rxvt, Linux, Putty };
 
+// A key capability of the terminfo entry: its name (kcuu1, kf10, kLFT5, ...) and the bytes
+// the terminal sends for that key.
+struct KeyCapability {
+    std::string name;
+    std::string sequence;
+};
+
 struct TerminalCaps {
+    // The name the capabilities are for (TERM, or vt100 when TERM is unset or empty).
+    std::string term = "xterm";
+    // The cursor can be put on any cell; a terminal that cannot is refused.
+    bool cursor_addressing = true;
+    // Keypad transmit mode on and off (smkx, rmkx): with it on, the entry's key
+    // capabilities describe what the keys send.
+    std::string keypad_on = "\x1b[?1h\x1b=";
+    std::string keypad_off = "\x1b[?1l\x1b>";
+    // The entry's key capabilities, a second source for the key decoder; empty without an
+    // entry.
+    std::vector<KeyCapability> terminfo_keys;
+
     ColourMode colour = ColourMode::TrueColour;
     bool utf8 = true;
     CursorStyle cursor = CursorStyle::Decscusr;
@@ -38,7 +59,18 @@ struct TerminalCaps {
 // A view of the environment, so that detection can be tested.
 using EnvLookup = const char* (*)(const char* name);
 
-TerminalCaps detect_caps(EnvLookup env, bool utf8_locale);
+struct TerminfoEntry;
+
+// The capabilities from the rules on TERM, with `entry` (the terminfo entry for the same
+// name, or null when there is none) taking precedence where it has something to say.
+// COLORTERM still selects 24-bit colour, and inside tmux the cursor shape is always set.
+TerminalCaps detect_caps(EnvLookup env, bool utf8_locale, const TerminfoEntry* entry = nullptr);
+
+// The same, with the entry looked up in the terminfo database.
+TerminalCaps describe_terminal(EnvLookup env, bool utf8_locale);
+
+// Why the program cannot draw on this terminal (one line), or "" when it can.
+std::string unusable_terminal(const TerminalCaps& caps);
 
 // True when the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8.
 bool locale_is_utf8();

@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
         say("standard input and output must be a terminal");
         return host::kExitCannotRun;
     }
+    host::TerminalHost::Options options;
+    options.caps = host::describe_terminal(
+        [](const char* name) -> const char* { return std::getenv(name); }, host::locale_is_utf8());
+    if (const std::string why = host::unusable_terminal(options.caps); !why.empty()) {
+        say(why);
+        return host::kExitCannotRun;
+    }
     host::TerminalSize size;
     if (host::terminal_size(STDOUT_FILENO, size) && host::too_small(size)) {
         say("the terminal is " + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
@@ -98,9 +105,6 @@ int main(int argc, char** argv) {
         return host::kExitCannotRun;
     }
 
-    host::TerminalHost::Options options;
-    options.caps = host::detect_caps([](const char* name) -> const char* { return std::getenv(name); },
-                                     host::locale_is_utf8());
     host::TerminalHost terminal(options);
 
     pc::power_on();

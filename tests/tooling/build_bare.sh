@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program builds where only a C++ compiler, CMake and make are installed: configure with
-# GoogleTest and Google Benchmark hidden, build everything a plain `make` builds, and check
-# that the configuration said why there are no tests and that the program is there.
+# GoogleTest and Google Benchmark hidden and the terminfo library left out, build everything
+# a plain `make` builds, and check that the configuration said why there are no tests and
+# that the program is there and answers.
 #   build_bare.sh SOURCE-DIR CXX-COMPILER
 set -euo pipefail
 src=${1:?usage: build_bare.sh SOURCE-DIR CXX-COMPILER}
@@ -16,10 +17,11 @@ fail() {
 }
 
 cmake -S "$src" -B "$work/build" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DQVZ_TERMINFO=OFF \
     >"$work/log" 2>&1 || fail "configuring without GoogleTest failed"
 grep -q "GoogleTest not found" "$work/log" || fail "the configuration does not say that the tests need GoogleTest"
 cmake --build "$work/build" -j "${BUILD_JOBS:-2}" >"$work/log" 2>&1 || fail "building without GoogleTest failed"
 [ -x "$work/build/apply" ] || fail "no program in $work/build"
+"$work/build/apply" --version </dev/null >/dev/null 2>&1 || fail "the program built does not run"
 [ ! -e "$work/build/tests" ] || fail "tests were configured although GoogleTest is hidden"
 echo "PASS"

@@ -1,0 +1,96 @@
+#include "host/terminal_terminfo.h"
+
+#if QVZ_HAVE_TERMINFO
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+#endif
+
+namespace host {
+
+#if QVZ_HAVE_TERMINFO
+
+namespace {
+
+// The key capabilities handed on: the standard ones, then the extended names of keys with
+// modifiers (suffix 2 shift ... 8 ctrl+alt+shift, as in the xterm entries).
+std::vector<std::string> key_capability_names() {
+    std::vector<std::string> names = {"kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend",
+                                      "kich1", "kdch1", "kpp",   "knp",   "kbs",   "kcbt",
+                                      "kent",  "kb2",   "ka1",   "ka3",   "kc1",   "kc3"};
+    for (int n = 1; n <= 63; ++n) names.push_back("kf" + std::to_string(n));
+    for (const char* key : {"kUP", "kDN", "kLFT", "kRIT", "kHOM", "kEND", "kIC", "kDC", "kPRV",
+                            "kNXT"}) {
+        names.emplace_back(key);
+        for (int modifiers = 3; modifiers <= 7; ++modifiers) {
+            names.push_back(key + std::to_string(modifiers));
+        }
+    }
+    return names;
+}
+
+// The library takes the names as char*, not const char*, in some versions.
+const char* string_cap(const std::string& name) {
+    std::string copy = name;
+    const char* value = tigetstr(copy.data());
+    // 0: absent; (char*)-1: not a string capability (ncurses says so for extended names the
+    // entry does not have).
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
+    return value;
+}
+
+bool flag_cap(const std::string& name) {
+    std::string copy = name;
+    return tigetflag(copy.data()) > 0;
+}
+
+int number_cap(const std::string& name) {
+    std::string copy = name;
+    const int value = tigetnum(copy.data());
+    return value >= 0 ? value : -1;
+}
+
+}  // namespace
+
+TerminfoResult read_terminfo(const std::string& term, TerminfoEntry& entry) {
+    entry = TerminfoEntry();
+    std::string name = term;
+    int error = 0;
+    // errret set: the library reports instead of printing and exiting. The output file is
+    // only used to ask for the window size.
+    if (setupterm(name.data(), STDOUT_FILENO, &error) != OK) {
+        return error == -1 ? TerminfoResult::NoDatabase : TerminfoResult::NoEntry;
+    }
+
+    entry.cursor_addressing = string_cap("cup") != nullptr;
+    entry.colours = number_cap("colors");
+    entry.direct_colour = flag_cap("RGB") || flag_cap("Tc") || number_cap("RGB") > 0 ||
+                          string_cap("RGB") != nullptr;
+    entry.rep = string_cap("rep") != nullptr;
+    entry.ech = string_cap("ech") != nullptr;
+    entry.bce = flag_cap("bce");
+    entry.cursor_style = string_cap("Ss") != nullptr;
+    entry.mouse = string_cap("kmous") != nullptr;
+    if (const char* on = string_cap("smkx")) entry.keypad_on = on;
+    if (const char* off = string_cap("rmkx")) entry.keypad_off = off;
+    for (const std::string& key : key_capability_names()) {
+        if (const char* sequence = string_cap(key); sequence != nullptr && *sequence != '\0') {
+            entry.keys.push_back({key, sequence});
+        }
+    }
+
+    // Everything needed is copied; the library's copy of the entry goes.
+    del_curterm(cur_term);
+    return TerminfoResult::Found;
+}
+
+#else
+
+TerminfoResult read_terminfo(const std::string&, TerminfoEntry& entry) {
+    entry = TerminfoEntry();
+    return TerminfoResult::NoDatabase;
+}
+
+#endif
+
+}  // namespace host

@@ -1,0 +1,151 @@
+// Terminal capabilities from the terminfo database: the choices follow each entry, where
+// the rules on TERM alone would guess otherwise; the rules stay for names without an entry.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "host/terminal_caps.h"
+#include "host/terminal_terminfo.h"
+
+namespace {
+
+std::map<std::string, std::string> g_env;
+
+const char* fake_env(const char* name) {
+    const auto it = g_env.find(name);
+    return it == g_env.end() ? nullptr : it->second.c_str();
+}
+
+std::string key(const host::TerminalCaps& caps, const std::string& name) {
+    for (const host::KeyCapability& k : caps.terminfo_keys) {
+        if (k.name == name) return k.sequence;
+    }
+    return "(none)";
+}
+
+const char* colour_name(host::ColourMode mode) {
+    switch (mode) {
+        case host::ColourMode::Ansi16: return "16";
+        case host::ColourMode::Indexed256: return "256";
+        case host::ColourMode::TrueColour: return "24-bit";
+    }
+    return "?";
+}
+
+bool database_has(const char* term) {
+    host::TerminfoEntry entry;
+    return host::read_terminfo(term, entry) == host::TerminfoResult::Found;
+}
+
+struct Row {
+    const char* term;
+    const char* colorterm;  // nullptr: unset
+    const char* tmux;       // nullptr: unset
+    bool usable;
+    host::ColourMode colour;
+    host::CursorStyle cursor;
+    bool mouse;
+    const char* keypad_on;
+    const char* khome;
+    const char* kf1;
+};
+
+using host::ColourMode;
+using host::CursorStyle;
+
+// Where a row differs from what the rules on the name alone would choose, the comment says so.
+const Row kRows[] = {
+    {"xterm-256color", nullptr, nullptr, true, ColourMode::Indexed256, CursorStyle::Decscusr, true,
+     "\x1b[?1h\x1b=", "\x1bOH", "\x1bOP"},
+    // No Ss in the entry: no cursor shapes (the rules would send DECSCUSR).
+    {"screen-256color", nullptr, nullptr, true, ColourMode::Indexed256, CursorStyle::None, true,
+     "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP"},
+    // ... but tmux, whatever TERM says, takes DECSCUSR.
+    {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", true, ColourMode::Indexed256,
+     CursorStyle::Decscusr, true, "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP"},
+    // COLORTERM still asks for 24-bit colour.
+    {"screen-256color", "truecolor", nullptr, true, ColourMode::TrueColour, CursorStyle::None,
+     true, "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP"},
+    {"linux", nullptr, nullptr, true, ColourMode::Ansi16, CursorStyle::LinuxConsole, true, "",
+     "\x1b[1~", "\x1b[[A"},
+    // No Ss: no cursor shapes (the rules would send DECSCUSR); keypad mode without DECCKM.
+    {"rxvt-unicode-256color", nullptr, nullptr, true, ColourMode::Indexed256, CursorStyle::None,
+     true, "\x1b=", "\x1b[7~", "\x1b[11~"},
+    {"vt100", nullptr, nullptr, true, ColourMode::Ansi16, CursorStyle::None, false,
+     "\x1b[?1h\x1b=", "(none)", "\x1bOP"},
+    // No cursor addressing: refused.
+    {"dumb", nullptr, nullptr, false, ColourMode::Ansi16, CursorStyle::None, false, "", "(none)",
+     "(none)"},
+    // The RGB flag: 24-bit colour, which the name alone does not tell.
+    {"xterm-direct", nullptr, nullptr, true, ColourMode::TrueColour, CursorStyle::Decscusr, true,
+     "\x1b[?1h\x1b=", "\x1bOH", "\x1bOP"},
+    // Unset TERM: a plain VT100.
+    {"", nullptr, nullptr, true, ColourMode::Ansi16, CursorStyle::None, false, "\x1b[?1h\x1b=",
+     "(none)", "\x1bOP"},
+};
+
+TEST(TerminalTerminfo, TheChoicesFollowTheEntry) {
+    if (!database_has("xterm-256color")) GTEST_SKIP() << "no terminfo database or library here";
+    for (const Row& row : kRows) {
+        const std::string looked_up = *row.term != '\0' ? row.term : "vt100";
+        if (!database_has(looked_up.c_str())) {
+            ADD_FAILURE() << "no terminfo entry " << looked_up << " (Debian: ncurses-term)";
+            continue;
+        }
+        g_env.clear();
+        if (*row.term != '\0') g_env["TERM"] = row.term;
+        if (row.colorterm != nullptr) g_env["COLORTERM"] = row.colorterm;
+        if (row.tmux != nullptr) g_env["TMUX"] = row.tmux;
+        const host::TerminalCaps caps = host::describe_terminal(fake_env, true);
+        SCOPED_TRACE(std::string("TERM=") + row.term + (row.colorterm ? " COLORTERM=" : "") +
+                     (row.colorterm ? row.colorterm : "") + (row.tmux ? " in tmux" : ""));
+        EXPECT_EQ(caps.term, looked_up);
+        EXPECT_EQ(host::unusable_terminal(caps).empty(), row.usable);
+        if (!row.usable) continue;
+        EXPECT_STREQ(colour_name(caps.colour), colour_name(row.colour));
+        EXPECT_EQ(caps.cursor, row.cursor);
+        EXPECT_EQ(caps.mouse, row.mouse);
+        EXPECT_EQ(caps.keypad_on, row.keypad_on);
+        EXPECT_EQ(key(caps, "khome"), row.khome);
+        EXPECT_EQ(key(caps, "kf1"), row.kf1);
+    }
+}
+
+// xterm's keys with modifiers are extended capabilities; they come through too.
+TEST(TerminalTerminfo, ExtendedKeyCapabilitiesComeThrough) {
+    if (!database_has("xterm-256color")) GTEST_SKIP() << "no terminfo database or library here";
+    g_env = {{"TERM", "xterm-256color"}};
+    const host::TerminalCaps caps = host::describe_terminal(fake_env, true);
+    EXPECT_EQ(key(caps, "kLFT5"), "\x1b[1;5D");
+    EXPECT_EQ(key(caps, "kcbt"), "\x1b[Z");
+    EXPECT_EQ(key(caps, "kf10"), "\x1b[21~");
+}
+
+// A name the database does not know keeps the rules on its name.
+TEST(TerminalTerminfo, ANameWithoutAnEntryGoesByTheRules) {
+    g_env = {{"TERM", "qvz-no-such-terminal-256color"}};
+    const host::TerminalCaps caps = host::describe_terminal(fake_env, true);
+    EXPECT_TRUE(host::unusable_terminal(caps).empty());
+    EXPECT_EQ(caps.colour, ColourMode::Indexed256);
+    EXPECT_EQ(caps.cursor, CursorStyle::Decscusr);
+    EXPECT_TRUE(caps.terminfo_keys.empty());
+}
+
+// Without any database TERM=dumb is still refused, by its name, with a message that names it.
+TEST(TerminalTerminfo, DumbIsRefusedWithOrWithoutAnEntry) {
+    g_env = {{"TERM", "dumb"}};
+    const host::TerminalCaps by_rules = host::detect_caps(fake_env, true, nullptr);
+    EXPECT_NE(host::unusable_terminal(by_rules).find("TERM=dumb"), std::string::npos);
+
+    // An entry of any name without cup is refused the same way.
+    g_env = {{"TERM", "glass-256color"}};
+    host::TerminfoEntry glass;
+    glass.colours = 8;
+    const host::TerminalCaps caps = host::detect_caps(fake_env, true, &glass);
+    EXPECT_NE(host::unusable_terminal(caps).find("TERM=glass-256color"), std::string::npos);
+    // The entry's colours win over the name's.
+    EXPECT_EQ(caps.colour, ColourMode::Ansi16);
+}
+
+}  // namespace
