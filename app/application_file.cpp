@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/banner.h"
-#include "app/cp437_text.h"
+#include "pc/cp437.h"
 #include "pc/dos_file.h"
 
 std::string App_Name;
@@ -94,7 +94,7 @@ void Write_Report(ReportKind kind, std::span<const std::string> answers) {
     App_File.clear();
     Write_Banner();
     for (const ReportLine& line : report_lines(kind)) {
-        std::string text = cp437::from_utf8(line.text);
+        std::string text = pc::cp437::from_utf8(line.text);
         if (line.answer > 0 && static_cast<std::size_t>(line.answer) <= answers.size())
             text += answers[static_cast<std::size_t>(line.answer - 1)];
         Write_Line(text);

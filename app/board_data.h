@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "app/cp437_text.h"
+#include "pc/cp437.h"
 
 struct Board {
     std::string_view name;   // up to 16 characters, shown right-aligned to column 16
@@ -27,7 +27,7 @@ inline constexpr std::string_view kLogonPassword = "SESAME";
 // ---- Checks on the values above -----------------------------------------------------------
 
 constexpr bool Fits(std::string_view text, std::size_t most) {
-    return cp437::representable(text) && cp437::length(text) <= most;
+    return pc::cp437::representable(text) && pc::cp437::length(text) <= most;
 }
 
 constexpr bool Six_Capitals(std::string_view text) {

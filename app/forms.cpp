@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/application_file.h"
-#include "app/cp437_text.h"
 #include "app/screens.h"
 #include "console/key_reader.h"
 #include "console/regions.h"
 #include "fields/field_table.h"
 #include "fields/input_loop.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
 
@@ -190,7 +190,7 @@ void Run_Form(const ScreenImage& screen, std::span<const FieldLayout> layout, Re
     pc::text_color(15);
     pc::text_background(1);
     pc::goto_xy(57, 25);
-    pc::write_text(cp437::from_utf8("F10 SAVε/εXiT"));
+    pc::write_text(pc::cp437::from_utf8("F10 SAVε/εXiT"));
 
     std::vector<std::string> answers(n);  // every answer starts empty
     Set_Colors(11, 0, 7, 0, 3, 0);
@@ -203,7 +203,7 @@ void Run_Form(const ScreenImage& screen, std::span<const FieldLayout> layout, Re
     }
     for (std::uint8_t i = 1; i <= n; ++i) {
         const FieldLayout& f = layout[i - 1u];
-        if (f.message_col != NoMessage) Add_Message(i, f.message_col, kMessageRow, cp437::from_utf8(f.message));
+        if (f.message_col != NoMessage) Add_Message(i, f.message_col, kMessageRow, pc::cp437::from_utf8(f.message));
     }
     Edit_Fields(1);
     Save_Answers(screen, kind, answers);

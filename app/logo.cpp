@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "app/cp437_text.h"
 #include "app/logo.h"
+#include "pc/cp437.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr std::string_view kLogo[13] = {
 const std::array<std::string, 13>& Logo_Lines() {
     static const std::array<std::string, 13> lines = [] {
         std::array<std::string, 13> out;
-        for (int i = 0; i < 13; ++i) out[i] = cp437::from_utf8(kLogo[i]);
+        for (int i = 0; i < 13; ++i) out[i] = pc::cp437::from_utf8(kLogo[i]);
         return out;
     }();
     return lines;

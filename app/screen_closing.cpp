@@ -7,7 +7,7 @@
 namespace {
 
 void Paint_Board(Canvas& canvas, int row, const Board& board) {
-    const int name_col = 17 - static_cast<int>(cp437::length(board.name));
+    const int name_col = 17 - static_cast<int>(pc::cp437::length(board.name));
     Paint_Data(canvas, name_col, row, board.name, Colouring::Words);
     Paint_Data(canvas, 18, row, board.phone, Colouring::Phone);
     Paint(canvas, 36, row, "[{WHQ}]", Colouring::Plain);

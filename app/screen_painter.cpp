@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/cp437_text.h"
+#include "pc/cp437.h"
 
 namespace {
 
@@ -106,13 +106,13 @@ void Paint_Glyphs(Canvas& canvas, int col, int row, std::string_view text, Colou
     std::size_t n = 0;
     Forced forced = Forced::None;
     for (std::size_t pos = 0; pos < text.size() && n < 256;) {
-        const char32_t cp = cp437::next_code_point(text, pos);
+        const char32_t cp = pc::cp437::next_char(text, pos);
         if (read_marks) {
             if (cp == '{') { forced = Forced::White; continue; }
             if (cp == '<') { forced = Forced::Grey; continue; }
             if (cp == '}' || cp == '>') { forced = Forced::None; continue; }
         }
-        const int b = cp437::byte_of(cp);
+        const int b = pc::cp437::byte_of(cp);
         glyphs[n++] = {static_cast<std::uint8_t>(b < 0 ? '?' : b), forced};
     }
     std::uint8_t attrs[256];

@@ -1,14 +1,11 @@
-// Code page 437 and Unicode, both ways: what a cell looks like in a UTF-8 terminal, and which
-// CP437 byte a typed character stands for.
+// Code page 437 and Unicode for the terminal host, by the PC's one table (pc/cp437.h): what a
+// cell looks like in a UTF-8 terminal, and which CP437 byte a typed character stands for.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace host {
-
-// The Unicode character shown for a CP437 byte (the IBM PC glyphs, also for 01h-1Fh and 7Fh).
-char32_t cp437_to_unicode(std::uint8_t byte);
 
 // The UTF-8 bytes that show a CP437 byte; 00h shows as a blank.
 std::string_view cp437_utf8(std::uint8_t byte);

@@ -9,7 +9,7 @@
 
 #include "app/application_file.h"
 #include "app/banner.h"
-#include "app/cp437_text.h"
+#include "pc/cp437.h"
 #include "support/courier_example.h"
 #include "support/scratch_dir.h"
 #include "support/unwritable_dir.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/application_file.h"
-#include "app/cp437_text.h"
 #include "app/forms.h"
+#include "pc/cp437.h"
 #include "pc/keyboard_layout.h"
 #include "support/courier_example.h"
 #include "support/scratch_dir.h"
@@ -120,7 +120,7 @@ struct Forms : FieldFixture {
             << where;
         EXPECT_EQ(pc::where_x(), f.col + 1 + typed) << where;
         EXPECT_EQ(pc::where_y(), f.row) << where;
-        Expect_Help_Row(cp437::from_utf8(f.message), f.message_col, where);
+        Expect_Help_Row(pc::cp437::from_utf8(f.message), f.message_col, where);
     }
 
     static std::string Empty_Field(int length) {
@@ -222,10 +222,10 @@ TEST_F(Forms, AFieldTakesAsManyCharactersAsItsPictureHasPositions) {
     Distro_Form();
     const std::string name = typed.substr(0, 42) + ".APP";
     const std::string report = file_bytes(dir.path() / name);
-    for (const std::string& line : {cp437::from_utf8("HANDLε.........") + typed.substr(0, 42),
-                                    cp437::from_utf8("NoDε #1........") + typed.substr(0, 20),
-                                    cp437::from_utf8("MεGA BYTεS.....") + typed.substr(0, 11),
-                                    cp437::from_utf8("GRouP #1.......") + typed.substr(0, 15)})
+    for (const std::string& line : {pc::cp437::from_utf8("HANDLε.........") + typed.substr(0, 42),
+                                    pc::cp437::from_utf8("NoDε #1........") + typed.substr(0, 20),
+                                    pc::cp437::from_utf8("MεGA BYTεS.....") + typed.substr(0, 11),
+                                    pc::cp437::from_utf8("GRouP #1.......") + typed.substr(0, 15)})
         EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line;
 }
 
@@ -350,7 +350,7 @@ TEST_F(Forms, AfterAFailureAnotherHandleSavesUnderItsOwnName) {
     Distro_Form();
     EXPECT_TRUE(host.script_done());
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"ABC.APP", "XABC.APP"}));
-    EXPECT_NE(file_bytes(dir.path() / "XABC.APP").find(cp437::from_utf8("HANDLε.........XABC\r\n")), std::string::npos);
+    EXPECT_NE(file_bytes(dir.path() / "XABC.APP").find(pc::cp437::from_utf8("HANDLε.........XABC") + "\r\n"), std::string::npos);
 }
 
 TEST_F(Forms, ALongReasonStillFitsTheHelpRow) {

@@ -8,8 +8,8 @@
 
 #include "app/banner.h"
 #include "app/board_data.h"
-#include "app/cp437_text.h"
 #include "app/screens.h"
+#include "pc/cp437.h"
 #include "pc/text_console.h"
 #include "support/pc_fixture.h"
 
@@ -48,7 +48,7 @@ struct Mark {
 
 void Expect_Marks(const ScreenImage& image, const std::vector<Mark>& marks) {
     for (const Mark& m : marks) {
-        const std::string want = cp437::from_utf8(m.text);
+        const std::string want = pc::cp437::from_utf8(m.text);
         EXPECT_EQ(Text_At(image, m.col, m.row, want.size()), want)
             << "text at column " << m.col << ", row " << m.row;
         for (std::size_t i = 0; i < want.size(); ++i) {
@@ -209,9 +209,9 @@ TEST(ScreenImages, ClosingScreenFixedText) {
                      {41, 11, "OARDS", 7}, {47, 11, "A", 15}, {48, 11, "S", 7},
                      {38, 12, "U", 15}, {39, 12, "SR", 7}, {41, 12, ":", 15},
                      {38, 13, "P", 15}, {39, 13, "WD", 7}, {41, 13, ":", 15}});
-    EXPECT_EQ(Text_At(s, 1, 2, 38), cp437::from_utf8("YoUR APPLY HAS BεN SAVεD AND CALLεD AS"));
-    EXPECT_EQ(Text_At(s, 1, 3, 40), cp437::from_utf8("YoUR HANDLε.APP PLεASε UPLOAD THiZ PHiLε"));
-    EXPECT_EQ(Text_At(s, 1, 4, 27), cp437::from_utf8("To oNε oF THiZ COOL BoARDS:"));
+    EXPECT_EQ(Text_At(s, 1, 2, 38), pc::cp437::from_utf8("YoUR APPLY HAS BεN SAVεD AND CALLεD AS"));
+    EXPECT_EQ(Text_At(s, 1, 3, 40), pc::cp437::from_utf8("YoUR HANDLε.APP PLεASε UPLOAD THiZ PHiLε"));
+    EXPECT_EQ(Text_At(s, 1, 4, 27), pc::cp437::from_utf8("To oNε oF THiZ COOL BoARDS:"));
     EXPECT_EQ(Text_At(s, 26, 11, 23), "LOGON\xFFiN\xFFTHiZ\xFF" "BOARDS AS");
     EXPECT_EQ(Text_At(s, 42, 13, 1), "\xFF");
     for (int row = 2; row <= 6; ++row) EXPECT_TRUE(Row_Blank(s, row, 46)) << "row " << row;
@@ -223,9 +223,9 @@ TEST(ScreenImages, ClosingScreenShowsTheDeploymentData) {
     for (int i = 0; i < 2; ++i) {
         const int row = 8 + i;
         const Board& b = kBoards[i];
-        const std::string name = cp437::from_utf8(b.name);
-        const std::string phone = cp437::from_utf8(b.phone);
-        const std::string sysop = cp437::from_utf8(b.sysop);
+        const std::string name = pc::cp437::from_utf8(b.name);
+        const std::string phone = pc::cp437::from_utf8(b.phone);
+        const std::string sysop = pc::cp437::from_utf8(b.sysop);
         const int name_col = 17 - static_cast<int>(name.size());
         EXPECT_EQ(Text_At(s, name_col, row, name.size()), name);
         EXPECT_TRUE(name_col == 1 || Text_At(s, name_col - 1, row, 1) == " ");

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/terminal_colour.h"
-#include "host/terminal_cp437.h"
+#include "pc/cp437.h"
 
 namespace {
 
@@ -249,14 +249,13 @@ bool TerminalScreen::feed(std::string_view bytes) {
         } else if (!caps_.utf8 || b < 0x80) {
             put(b);
         } else {
-            int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-            if (i + static_cast<std::size_t>(len) > bytes.size()) return fail("cut UTF-8");
-            char32_t cp = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-            for (int k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + static_cast<std::size_t>(k)] & 0x3F);
-            const int ch = host::cp437_from_unicode(cp);
+            const pc::cp437::Utf8Char c = pc::cp437::decode_utf8(bytes, i);
+            if (c.status == pc::cp437::Utf8Status::Incomplete) return fail("cut UTF-8");
+            if (c.status == pc::cp437::Utf8Status::Invalid) return fail("broken UTF-8");
+            const int ch = pc::cp437::byte_of(c.ch);
             if (ch < 0) return fail("glyph outside CP437");
             put(static_cast<std::uint8_t>(ch));
-            i += static_cast<std::size_t>(len);
+            i += c.length;
             continue;
         }
         ++i;
@@ -302,7 +301,7 @@ std::string TerminalScreen::difference(const host::Picture& picture) const {
                 if (!colour_is(got.bg, fg, true)) return "full block" + where;
                 continue;
             }
-            if (!caps_.utf8) ch = host::cp437_raw_byte(ch);
+            if (!caps_.utf8) ch = pc::cp437::plain_byte(ch);
             const bool blank = ch == ' ' || (caps_.utf8 && ch == 0xFF);
             const char* what = got.ch != ch                             ? "glyph"
                                : !colour_is(got.bg, bg, true)           ? "background"
