@@ -35,13 +35,22 @@ bool names_utf8(std::string_view codeset) {
 
 namespace {
 
+// What the environment says beside TERM.
+struct Surroundings {
+    bool colorterm_direct;  // COLORTERM asks for 24-bit colour
+    bool in_tmux;
+    bool in_screen;
+    bool linux_console;
+};
+
 // What the entry says, over the rules: colour depth (unless COLORTERM asked for 24-bit
 // colour), cursor shapes (the Linux console keeps its own sequence; tmux always takes
-// DECSCUSR and passes it on, whatever TERM claims), mouse reports, the keypad mode and keys.
-void apply_entry(const TerminfoEntry& entry, bool colorterm_direct, bool in_tmux,
-                 bool linux_console, TerminalCaps& caps) {
+// DECSCUSR and passes it on, whatever TERM claims), the output short cuts (never inside tmux
+// or screen, whose own entries lack them, whatever TERM claims), mouse reports, the keypad
+// mode and keys.
+void apply_entry(const TerminfoEntry& entry, const Surroundings& around, TerminalCaps& caps) {
     caps.cursor_addressing = entry.cursor_addressing;
-    if (!colorterm_direct) {
+    if (!around.colorterm_direct) {
         if (entry.direct_colour || entry.colours >= 0x1000000) {
             caps.colour = ColourMode::TrueColour;
         } else if (entry.colours >= 256) {
@@ -50,11 +59,15 @@ void apply_entry(const TerminfoEntry& entry, bool colorterm_direct, bool in_tmux
             caps.colour = ColourMode::Ansi16;
         }
     }
-    if (!linux_console) {
-        caps.cursor = entry.cursor_style || in_tmux ? CursorStyle::Decscusr : CursorStyle::None;
+    if (!around.linux_console) {
+        caps.cursor =
+            entry.cursor_style || around.in_tmux ? CursorStyle::Decscusr : CursorStyle::None;
     }
-    // The Linux console's entry names no mouse, but with a mouse daemon it reports one.
-    caps.mouse = entry.mouse || linux_console;
+    const bool multiplexer = around.in_tmux || around.in_screen;
+    caps.rep = entry.rep && !multiplexer;
+    caps.ech = entry.ech;
+    caps.bce = entry.bce && !multiplexer;
+    caps.mouse = entry.mouse;
     caps.keypad_on = entry.keypad_on;
     caps.keypad_off = entry.keypad_off;
     caps.terminfo_keys = entry.keys;
@@ -138,7 +151,9 @@ TerminalCaps detect_caps(EnvLookup env, bool utf8_locale, const TerminfoEntry* e
         caps.keypad_off.clear();
     }
 
-    if (entry != nullptr) apply_entry(*entry, colorterm_direct, in_tmux, linux_console, caps);
+    if (entry != nullptr) {
+        apply_entry(*entry, {colorterm_direct, in_tmux, in_screen, linux_console}, caps);
+    }
     return caps;
 }
 

@@ -49,6 +49,7 @@ struct Row {
     const char* keypad_on;
     const char* khome;
     const char* kf1;
+    const char* rep_ech_bce;  // which of the three the frames may use, e.g. "rep ech bce"
 };
 
 using host::ColourMode;
@@ -57,32 +58,35 @@ using host::CursorStyle;
 // Where a row differs from what the rules on the name alone would choose, the comment says so.
 const Row kRows[] = {
     {"xterm-256color", nullptr, nullptr, true, ColourMode::Indexed256, CursorStyle::Decscusr, true,
-     "\x1b[?1h\x1b=", "\x1bOH", "\x1bOP"},
+     "\x1b[?1h\x1b=", "\x1bOH", "\x1bOP", "rep ech bce"},
     // No Ss in the entry: no cursor shapes (the rules would send DECSCUSR).
     {"screen-256color", nullptr, nullptr, true, ColourMode::Indexed256, CursorStyle::None, true,
-     "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP"},
+     "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP", ""},
     // ... but tmux, whatever TERM says, takes DECSCUSR.
     {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", true, ColourMode::Indexed256,
-     CursorStyle::Decscusr, true, "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP"},
+     CursorStyle::Decscusr, true, "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP", ""},
+    // A TERM that claims more than tmux does: no rep, no bce inside it.
+    {"xterm-256color", nullptr, "/tmp/tmux-0/default,1,0", true, ColourMode::Indexed256,
+     CursorStyle::Decscusr, true, "\x1b[?1h\x1b=", "\x1bOH", "\x1bOP", "ech"},
     // COLORTERM still asks for 24-bit colour.
     {"screen-256color", "truecolor", nullptr, true, ColourMode::TrueColour, CursorStyle::None,
-     true, "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP"},
+     true, "\x1b[?1h\x1b=", "\x1b[1~", "\x1bOP", ""},
     {"linux", nullptr, nullptr, true, ColourMode::Ansi16, CursorStyle::LinuxConsole, true, "",
-     "\x1b[1~", "\x1b[[A"},
+     "\x1b[1~", "\x1b[[A", "ech bce"},
     // No Ss: no cursor shapes (the rules would send DECSCUSR); keypad mode without DECCKM.
     {"rxvt-unicode-256color", nullptr, nullptr, true, ColourMode::Indexed256, CursorStyle::None,
-     true, "\x1b=", "\x1b[7~", "\x1b[11~"},
+     true, "\x1b=", "\x1b[7~", "\x1b[11~", "ech bce"},
     {"vt100", nullptr, nullptr, true, ColourMode::Ansi16, CursorStyle::None, false,
-     "\x1b[?1h\x1b=", "(none)", "\x1bOP"},
+     "\x1b[?1h\x1b=", "(none)", "\x1bOP", ""},
     // No cursor addressing: refused.
     {"dumb", nullptr, nullptr, false, ColourMode::Ansi16, CursorStyle::None, false, "", "(none)",
-     "(none)"},
+     "(none)", ""},
     // The RGB flag: 24-bit colour, which the name alone does not tell.
     {"xterm-direct", nullptr, nullptr, true, ColourMode::TrueColour, CursorStyle::Decscusr, true,
-     "\x1b[?1h\x1b=", "\x1bOH", "\x1bOP"},
+     "\x1b[?1h\x1b=", "\x1bOH", "\x1bOP", "rep ech bce"},
     // Unset TERM: a plain VT100.
     {"", nullptr, nullptr, true, ColourMode::Ansi16, CursorStyle::None, false, "\x1b[?1h\x1b=",
-     "(none)", "\x1bOP"},
+     "(none)", "\x1bOP", ""},
 };
 
 TEST(TerminalTerminfo, TheChoicesFollowTheEntry) {
@@ -109,6 +113,9 @@ TEST(TerminalTerminfo, TheChoicesFollowTheEntry) {
         EXPECT_EQ(caps.keypad_on, row.keypad_on);
         EXPECT_EQ(key(caps, "khome"), row.khome);
         EXPECT_EQ(key(caps, "kf1"), row.kf1);
+        const std::string shortcuts = std::string(caps.rep ? "rep " : "") +
+                                      (caps.ech ? "ech " : "") + (caps.bce ? "bce " : "");
+        EXPECT_EQ(shortcuts, row.rep_ech_bce[0] ? std::string(row.rep_ech_bce) + " " : "");
     }
 }
 
