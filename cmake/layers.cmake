@@ -19,7 +19,7 @@ file(REMOVE_RECURSE ${QVZ_LAYER_GUARDS})
 # Every header of the program, as paths from the root.
 file(GLOB QVZ_ALL_HEADERS CONFIGURE_DEPENDS RELATIVE ${QVZ_ROOT}
      ${QVZ_ROOT}/app/*.h ${QVZ_ROOT}/fields/*.h ${QVZ_ROOT}/console/*.h ${QVZ_ROOT}/pc/*.h
-     ${QVZ_ROOT}/host/*.h ${QVZ_ROOT}/main/*.h)
+     ${QVZ_ROOT}/host/*.h ${QVZ_ROOT}/program/*.h)
 
 # The headers `target` may include: its own and, recursively, those of its layers.
 function(qvz_allowed_headers target out)
