@@ -30,19 +30,13 @@ termios raw_settings(termios t) {
     return t;
 }
 
-// Sleeps in poll() until one of the descriptors is ready or `timeout` (µs) has passed.
+// Sleeps in poll() until one of the descriptors is ready or `timeout` (µs) has passed. The
+// time-out is rounded up to whole milliseconds, so a wait never ends before its deadline;
+// signals wake it through the wake pipe, so no signal mask needs to change around it.
 int sleep_in_poll(pollfd* fds, nfds_t count, Micros timeout) {
-#ifdef __linux__
-    if (timeout == kForever) return ppoll(fds, count, nullptr, nullptr);
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(timeout / 1000000);
-    ts.tv_nsec = static_cast<long>((timeout % 1000000) * 1000);
-    return ppoll(fds, count, &ts, nullptr);
-#else
     if (timeout == kForever) return poll(fds, count, -1);
     const Micros ms = (timeout + 999) / 1000;
     return poll(fds, count, static_cast<int>(ms > 1000000000 ? 1000000000 : ms));
-#endif
 }
 
 }  // namespace
