@@ -15,10 +15,6 @@ namespace host {
 
 namespace {
 
-// The PC's clock may fall behind the real one by the time the process oversleeps its
-// deadlines; past this it is set right (the PC sees a short jump forward).
-constexpr Micros kMaxLag = 50000;
-
 termios raw_settings(termios t) {
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -118,7 +114,7 @@ void TerminalHost::finish() {
     }
 }
 
-Micros TerminalHost::now() { return monotonic_micros() - lag_; }
+Micros TerminalHost::now() { return clock_.pc(monotonic_micros()); }
 
 void TerminalHost::speaker(unsigned hz) {
     if (hz != 0 && !speaker_on_) bell_ = true;
@@ -151,9 +147,34 @@ bool TerminalHost::screen_changed() {
     return force_frame_ || !(picture_ == last_picture_);
 }
 
-void TerminalHost::present(Micros t) {
+// Whether the terminal has taken the frames written so far: the output is writable and
+// its queue nearly empty. Checked only once enough has been written since it last was, so
+// a typed key costs no extra system call.
+bool TerminalHost::output_drained() {
+    if (unconfirmed_bytes_ < kDrainCheckBytes) return true;
+    output_blocked_ = false;
+    queue_waiting_ = false;
+    pollfd out{options_.out_fd, POLLOUT, 0};
+    if (poll(&out, 1, 0) <= 0 || (out.revents & POLLOUT) == 0) {
+        output_blocked_ = true;
+        return false;
+    }
+    int queued = 0;
+    if (ioctl(options_.out_fd, TIOCOUTQ, &queued) == 0 && queued > kDrainedQueue) {
+        queue_waiting_ = true;
+        return false;
+    }
+    unconfirmed_bytes_ = 0;
+    return true;
+}
+
+// Writes a frame of what changed, unless the terminal is still busy with the last one: then
+// the frame waits, and the one written later shows the newest picture. False when nothing
+// could be written.
+bool TerminalHost::present(Micros t) {
     const bool changed = screen_changed();
-    if (!changed && !bell_) return;
+    if (!changed && !bell_) return true;
+    if (!output_drained()) return false;
     out_.clear();
     if (bell_) out_ += '\a';
     bell_ = false;
@@ -162,11 +183,13 @@ void TerminalHost::present(Micros t) {
         last_picture_ = picture_;
         force_frame_ = false;
     }
-    if (out_.empty()) return;
+    if (out_.empty()) return true;
     write_out(out_);
     if (lost_) terminal_lost();
+    unconfirmed_bytes_ += out_.size();
     ++frames_written_;
     last_frame_ = t;
+    return true;
 }
 
 void TerminalHost::check_size() {
@@ -188,11 +211,6 @@ void TerminalHost::check_size() {
 }
 
 void TerminalHost::handle_signal_flags() {
-    if (wake_pipe_[0] >= 0) {
-        char drain[64];
-        while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
-        }
-    }
     if (restore::resumed) {
         restore::resumed = 0;
         decoder_.reset();
@@ -235,9 +253,30 @@ void TerminalHost::terminal_lost() {
     pc::end_program(kExitTerminalLost);
 }
 
+void TerminalHost::drain_wake_pipe() {
+    char drain[64];
+    while (read(wake_pipe_[0], drain, sizeof drain) == static_cast<ssize_t>(sizeof drain)) {
+    }
+}
+
+// Takes in what the terminal has sent, without waiting.
+void TerminalHost::look_for_input() {
+    pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+    const nfds_t count = wake_pipe_[0] >= 0 ? 2 : 1;
+    const int ready = poll(fds, count, 0);
+    last_input_check_ = monotonic_micros();
+    if (ready <= 0) return;
+    if (fds[0].revents & POLLIN) {
+        take_input(last_input_check_);
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        terminal_lost();
+    }
+    if (count == 2 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+}
+
 void TerminalHost::wait(Micros deadline, bool wake_on_input) {
     if (lost_) pc::end_program(kExitTerminalLost);
-    const Micros real_deadline = deadline == kForever ? kForever : deadline + lag_;
+    const Micros entered = now();
     bool delivered = false;
     for (;;) {
         handle_signal_flags();
@@ -247,36 +286,58 @@ void TerminalHost::wait(Micros deadline, bool wake_on_input) {
             delivered = apply_events() || delivered;
         }
         if (wake_on_input && delivered) return;
-        const bool blocking = wake_on_input && real_deadline > t;
-        bool presented = false;
-        if (bell_ || blocking || t >= last_frame_ + kFrameMicros) {
-            present(t);
-            presented = true;
+        const Micros pc_t = clock_.pc(t);
+        // Something waits to be shown. It is shown once real time has caught up with the PC,
+        // before a wait for input, and otherwise at most once a frame time, when the terminal
+        // has taken the last frame.
+        bool showing = bell_ || screen_changed();
+        bool held_by_rate = false;
+        if (showing && !clock_.ahead()) {
+            const bool blocking = wake_on_input && deadline > pc_t;
+            if (bell_ || blocking || t >= last_frame_ + kFrameMicros) {
+                if (present(t)) showing = false;
+            } else {
+                held_by_rate = true;
+            }
         }
-        // Sleep until the deadline, the end of an Esc time-out, or a frame held back by the
-        // rate; with the deadline already past, only look whether input is waiting.
-        Micros until = real_deadline;
+        // Nothing to show, read or time: the PC's time moves on without a sleep.
+        if (!wake_on_input && !showing && decoder_.deadline() == kForever &&
+            clock_.may_skip_to(t, deadline)) {
+            // Input that came meanwhile is taken in, at most once a frame time.
+            if (t >= last_input_check_ + kFrameMicros) look_for_input();
+            clock_.skip_to(t, deadline);
+            return;
+        }
+        // Sleep until the deadline, the end of an Esc time-out, real time catching up with the
+        // PC, a frame held back by the rate, or the terminal taking the last frame; with the
+        // deadline already past, only look whether input is waiting.
+        Micros until = clock_.ahead() ? clock_.caught_up(t) : clock_.real_of(deadline);
         if (decoder_.deadline() < until) until = decoder_.deadline();
-        if (!presented && last_frame_ + kFrameMicros < until && screen_changed()) {
-            until = last_frame_ + kFrameMicros;
+        if (showing && !clock_.ahead()) {
+            if (held_by_rate && last_frame_ + kFrameMicros < until) until = last_frame_ + kFrameMicros;
+            if (queue_waiting_ && t + kFrameMicros < until) until = t + kFrameMicros;
         }
-        pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-        const nfds_t count = wake_pipe_[0] >= 0 ? 2 : 1;
+        pollfd fds[3] = {{options_.in_fd, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {options_.out_fd, POLLOUT, 0}};
+        nfds_t count = wake_pipe_[0] >= 0 ? 2 : 1;
+        if (showing && output_blocked_ && count == 2) count = 3;
         const Micros timeout = until == kForever ? kForever : until > t ? until - t : 0;
-        if (sleep_in_poll(fds, count, timeout) > 0) {
+        if (timeout != 0) ++sleeps_;
+        const int ready = sleep_in_poll(fds, count, timeout);
+        last_input_check_ = monotonic_micros();
+        if (ready > 0) {
             if (fds[0].revents & POLLIN) {
                 delivered = take_input(monotonic_micros()) || delivered;
             } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 terminal_lost();
             }
+            if (count >= 2 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+            if (count == 3 && (fds[2].revents & POLLOUT)) output_blocked_ = false;
         }
-        if (wake_on_input && delivered) return;
         const Micros after = monotonic_micros();
-        if (after >= real_deadline) {
-            // The PC's clock reads the deadline now: its polls of the retrace see the status
-            // they waited for, however late the process woke up.
-            lag_ += after - real_deadline;
-            if (lag_ > kMaxLag) lag_ = 0;
+        clock_.slept(t, after);
+        if (wake_on_input && delivered) return;
+        if (!clock_.ahead() && clock_.pc(after) >= deadline) {
+            clock_.reached(deadline, after, entered);
             return;
         }
     }

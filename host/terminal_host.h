@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/terminal_clock.h"
 #include "host/terminal_caps.h"
 #include "host/terminal_decoder.h"
 #include "host/terminal_presenter.h"
@@ -63,10 +64,14 @@ public:
     // Figures for tests and benchmarks.
     std::uint64_t bytes_written() const { return bytes_written_; }
     std::uint64_t frames_written() const { return frames_written_; }
+    std::uint64_t sleeps() const { return sleeps_; }  // waits in poll() with a time-out other than 0
     bool showing_size_notice() const { return too_small_; }
 
 private:
-    void present(Micros t);
+    bool present(Micros t);
+    bool output_drained();
+    void drain_wake_pipe();
+    void look_for_input();
     bool screen_changed();
     void write_out(const std::string& bytes);
     bool take_input(Micros t);
@@ -90,7 +95,16 @@ private:
     bool bell_ = false;
     bool speaker_on_ = false;
     Micros last_frame_ = 0;
-    Micros lag_ = 0;  // how far the PC's clock runs behind the real one
+    PcClock clock_;
+    // Frames wait while the terminal is behind: bytes written since the output was last seen
+    // drained, and what it waits for (writable, or its queue to run down).
+    static constexpr std::size_t kDrainCheckBytes = 512;
+    static constexpr int kDrainedQueue = 64;
+    std::size_t unconfirmed_bytes_ = 0;
+    bool output_blocked_ = false;
+    bool queue_waiting_ = false;
+    std::uint64_t sleeps_ = 0;
+    Micros last_input_check_ = 0;
 
     std::string out_;
     std::vector<InputEvent> events_;

@@ -8,9 +8,6 @@ namespace pc {
 
 namespace {
 
-// How long a key-pressed test with nothing waiting lets the host sleep at most.
-constexpr host::Micros kKeyPollSleep = 1000000;
-
 void scroll_up() {
     std::memmove(machine.video, machine.video + kRowBytes, (kRows - 1) * kRowBytes);
     for (int i = (kRows - 1) * kRowBytes; i < kPageBytes; i += 2) {
@@ -117,7 +114,10 @@ bool key_pressed() {
     if (machine.pending_scan >= 0 || !machine.keyboard.empty() || machine.break_pending) {
         return true;
     }
-    current_host().wait(now() + kKeyPollSleep, true);
+    // Nothing in the PC changes without input while a program polls for a key (its clock
+    // only matters to delays and the status port, which have their own waits): the host
+    // sleeps until input arrives, a mouse change included, with no periodic wake-up.
+    current_host().wait(host::kForever, true);
     return machine.pending_scan >= 0 || !machine.keyboard.empty() || machine.break_pending;
 }
 

@@ -28,8 +28,9 @@ void write_text(std::string_view text);
 // Waits for a key and returns its character byte; an extended key gives 0, and its scan
 // code comes with the next call.
 std::uint8_t read_key();
-// True when a key is waiting. With none waiting the host may sleep a little (until input
-// arrives or a short time has passed), so a loop of this test never burns the processor.
+// True when a key is waiting. With none waiting the host sleeps until input arrives (a key,
+// a mouse change), so a loop of this test never burns the processor; false when the input
+// was no key.
 bool key_pressed();
 
 void set_check_break(bool on);

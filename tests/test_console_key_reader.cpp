@@ -209,7 +209,7 @@ TEST_F(KeyReader, IdleHookRunsOnEveryPollWithTheMouseToo) {
     const std::uint64_t waits = host.waits;
     EXPECT_EQ(Read_Key(), 'k');
     EXPECT_EQ(static_cast<std::uint64_t>(idle_calls), host.waits - waits);
-    EXPECT_GE(idle_calls, 3);
+    EXPECT_GE(idle_calls, 1);
 }
 
 TEST_F(KeyReader, FilterHookAndClickApplyOnceAKeyIsRead) {

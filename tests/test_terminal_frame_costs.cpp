@@ -25,6 +25,7 @@ constexpr const char* kWord = "NightOwlOfTheCourier";
 struct Cost {
     std::size_t bytes = 0;
     int frames = 0;
+    int waits = 0;  // times the PC let the host wait (each a wake-up of the real host at most)
 };
 
 // Presents as the terminal host does: always before a wait for input, and while time passes
@@ -34,6 +35,7 @@ public:
     explicit FramingHost(const host::TerminalCaps& caps) : presenter_(caps), screen_(caps) {}
 
     void wait(host::Micros deadline, bool wake_on_input) override {
+        ++costs[phase].waits;
         const host::Micros t = now();
         if (wake_on_input || t >= last_frame_ + host::kFrameMicros) present(t);
         ScriptedHost::wait(deadline, wake_on_input);
@@ -106,11 +108,11 @@ TEST(FrameCosts, TypingTabAndWaitingInTheCourierForm) {
         pc::power_on();
         FramingHost h(caps_for(c.mode, c.cuts));
         pc::attach_host(&h);
-        // The menu waits, "1" opens the courier form, which waits 10 s; then the word is
+        // The menu waits 30 s, "1" opens the courier form, which waits 30 s; then the word is
         // typed into the handle field and Tab goes on to the next field.
-        h.then([&] { h.phase = "menu idle"; }).pause(10'000'000);
+        h.then([&] { h.phase = "menu idle"; }).pause(30'000'000);
         h.then([&] { h.phase = "form open"; }).key('1', 0x02);
-        h.then([&] { h.phase = "form idle"; }).pause(10'000'000);
+        h.then([&] { h.phase = "form idle"; }).pause(30'000'000);
         h.then([&] { h.phase = "typing"; }).type(kWord);
         h.then([&] { h.phase = "tab"; }).key('\t', 0x0F);
         h.then([&] { h.phase = "end"; });
@@ -122,6 +124,10 @@ TEST(FrameCosts, TypingTabAndWaitingInTheCourierForm) {
 
         EXPECT_EQ(h.costs["menu idle"].frames, 0);
         EXPECT_EQ(h.costs["form idle"].frames, 0) << "an unchanged screen sends nothing";
+        // 30 s of waiting for a key, on the menu and in the form: one wait each, until the
+        // key comes (no wake-up while nothing happens).
+        EXPECT_LE(h.costs["menu idle"].waits, 1);
+        EXPECT_LE(h.costs["form idle"].waits, 1);
         EXPECT_EQ(h.costs["typing"].frames, 20);
         EXPECT_LE(h.costs["typing"].bytes, 2u * 20u) << "at most 2 bytes per typed character";
         EXPECT_EQ(h.costs["tab"].frames, 1);

@@ -3,12 +3,16 @@
 // and the signals that end or stop the program (in forked children).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/program.h"
 #include "console/palette.h"
 #include "host/terminal_host.h"
 #include "host/terminal_restore.h"
@@ -68,6 +72,7 @@ TEST_F(TerminalHostTest, RawModeWhileRunningAndTheSameSettingsAfter) {
 
 TEST_F(TerminalHostTest, KeysTypedDuringADelayReachTheKeyboardBuffer) {
     pty.type("ab\x1b[A\xc3\xa9");
+    pty.wait_readable();
     pc::delay_ms(30);
     const auto k = keys();
     ASSERT_EQ(k.size(), 4u);
@@ -99,6 +104,7 @@ TEST_F(TerminalHostTest, ALoneEscArrivesAfterTheTimeOut) {
 
 TEST_F(TerminalHostTest, MouseReportsMoveTheDriversPointerAndPressItsButtons) {
     pty.type("\x1b[<35;10;10M\x1b[<35;12;7M\x1b[<0;12;7M");
+    pty.wait_readable();
     pc::delay_ms(30);
     EXPECT_EQ(pc::machine.mouse.x, 320 + 2 * 8);
     EXPECT_EQ(pc::machine.mouse.y, 100 - 3 * 8);
@@ -142,6 +148,38 @@ TEST_F(TerminalHostTest, RetraceWaitsMissNoFrameHoweverLateTheProcessWakes) {
     const host::Micros elapsed = pc::now() - t0;
     EXPECT_GE(elapsed, 9 * host::kFrameMicros);
     EXPECT_LE(elapsed, 11 * host::kFrameMicros) << "a retrace was missed";
+}
+
+// The menu's fade on a real terminal: one sleep per step (the PC's polls of the status port
+// pass without one while nothing new is to be shown), and still as long as 63 retraces.
+// Then 300 ms waiting for a key cost one sleep.
+TEST_F(TerminalHostTest, TheFadeSleepsOncePerStepAndAKeyWaitOnlyOnce) {
+    std::atomic<bool> prompt{false};
+    std::atomic<host::Micros> prompt_at{0};
+    std::atomic<std::uint64_t> sleeps_at_prompt{0};
+    const host::Micros t0 = host::monotonic_micros();
+    std::thread terminal_side([&] {
+        std::string seen;
+        while (!prompt) {
+            seen += pty.output(20);
+            if (seen.find("LECT") != std::string::npos) {
+                prompt_at = host::monotonic_micros();
+                sleeps_at_prompt = terminal.sleeps();
+                prompt = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.type("\x1b");
+        for (int i = 0; i < 20; ++i) pty.output(10);
+    });
+    EXPECT_EQ(run_application(), 0);
+    terminal_side.join();
+    const host::Micros fade = prompt_at - t0;
+    EXPECT_GE(fade, 60u * host::kFrameMicros) << "the fade keeps the PC's time";
+    EXPECT_LE(fade, 3'000'000u);
+    EXPECT_LE(sleeps_at_prompt.load(), 30u) << "about one sleep per fade step";
+    // Waiting for the key, its Esc time-out, the closing screen.
+    EXPECT_LE(terminal.sleeps() - sleeps_at_prompt, 4u);
 }
 
 TEST_F(TerminalHostTest, AnUnchangedScreenSendsNothing) {

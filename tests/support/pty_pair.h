@@ -16,6 +16,8 @@ struct PtyPair {
 
     void resize(int cols, int rows) const;
     void type(const std::string& bytes) const;
+    // Waits (at most a second) until what was typed can be read on the slave side.
+    void wait_readable() const;
     // Everything the slave side has written so far (waits up to `ms` for the first byte).
     std::string output(int ms = 0) const;
     termios settings() const;
