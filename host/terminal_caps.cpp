@@ -136,7 +136,13 @@ TerminalCaps detect_caps(EnvLookup env, bool utf8_locale, const TerminfoEntry* e
     caps.palette_query = !linux_console && !dec_terminal &&
                          (in_tmux || (!in_screen && !starts_with(term, "screen")));
     caps.mouse = !dec_terminal;
-    caps.meta_sends_escape = starts_with(term, "xterm") && !in_tmux && !in_screen;
+    // Terminals that do not know these modes ignore them; inside tmux or screen Alt as an ESC
+    // prefix does not reach the outer terminal, but costs nothing either. The Linux console
+    // sends ESC already and knows no bracketed paste.
+    const bool dumb = term == "dumb";
+    caps.meta_sends_escape = !dumb && !linux_console;
+    caps.bracketed_paste = !dumb && !linux_console;
+    caps.query_keyboard = !dumb;
 
     // A dumb terminal prints what it gets, line by line.
     caps.cursor_addressing = term != "dumb";

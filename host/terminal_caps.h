@@ -42,7 +42,9 @@ struct TerminalCaps {
     CursorStyle cursor = CursorStyle::Decscusr;
     KeyFamily keys = KeyFamily::Xterm;
     bool mouse = true;              // ask for mouse reports
-    bool meta_sends_escape = false; // ask xterm to send Alt as an ESC prefix (and put it back)
+    bool meta_sends_escape = false; // ask for Alt as an ESC prefix (and put the old value back)
+    bool bracketed_paste = true;    // ask for pastes between markers
+    bool query_keyboard = true;     // ask whether the kitty keyboard protocol is there
 
     // Output short cuts the terminal understands (terminfo rep, ech, bce).
     bool rep = false;   // CSI n b repeats the character just written

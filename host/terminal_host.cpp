@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "host/terminal_modes.h"
 #include "host/terminal_restore.h"
 #include "pc/machine.h"
 
@@ -77,7 +78,9 @@ bool TerminalHost::start(std::string& error) {
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     if (!restore::prepare(options_.in_fd, options_.out_fd, saved, raw_settings(saved),
-                          start_sequence(options_.caps), end_sequence(options_.caps))) {
+                          start_sequence(options_.caps) + input_modes_on(options_.caps),
+                          input_modes_off(options_.caps) + end_sequence(options_.caps)) ||
+        !restore::prepare_extra(kKittyPush, kKittyPop)) {
         error = "terminal sequences too long";
         return false;
     }
@@ -107,6 +110,7 @@ void TerminalHost::finish() {
         write_out(out_);
     }
     restore::give_back();
+    restore::extra_armed = 0;
     restore::remove_handlers();
     for (int& fd : wake_pipe_) {
         if (fd >= 0) close(fd);
@@ -225,6 +229,10 @@ void TerminalHost::handle_signal_flags() {
 bool TerminalHost::apply_events() {
     bool any = false;
     for (const InputEvent& e : events_) {
+        if (too_small_) {
+            drop_event(e);
+            continue;
+        }
         switch (e.kind) {
         case InputEvent::Kind::Key: pc::push_key(e.ch, e.scan); break;
         case InputEvent::Kind::MouseMove: pc::mouse_move_cells(e.dx, e.dy); break;
@@ -234,6 +242,17 @@ bool TerminalHost::apply_events() {
     }
     events_.clear();
     return any;
+}
+
+// While the size notice hides the form, input does nothing: keys ring the bell, pointer
+// moves are forgotten, and of the buttons only their release goes through, so that none
+// stays held down when the form comes back.
+void TerminalHost::drop_event(const InputEvent& e) {
+    switch (e.kind) {
+    case InputEvent::Kind::Key: bell_ = true; break;
+    case InputEvent::Kind::MouseMove: break;
+    case InputEvent::Kind::MouseButtons: pc::mouse_release_buttons(e.buttons); break;
+    }
 }
 
 bool TerminalHost::take_input(Micros t) {

@@ -76,6 +76,7 @@ private:
     void write_out(const std::string& bytes);
     bool take_input(Micros t);
     bool apply_events();
+    void drop_event(const InputEvent& e);
     void handle_signal_flags();
     void check_size();
     [[noreturn]] void terminal_lost();

@@ -8,6 +8,7 @@ namespace host::restore {
 
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t extra_armed = 0;
 
 namespace {
 
@@ -22,6 +23,11 @@ char g_enter[kMaxBytes];
 std::size_t g_enter_len = 0;
 char g_leave[kMaxBytes];
 std::size_t g_leave_len = 0;
+constexpr std::size_t kMaxExtraBytes = 32;
+char g_extra_enter[kMaxExtraBytes];
+std::size_t g_extra_enter_len = 0;
+char g_extra_leave[kMaxExtraBytes];
+std::size_t g_extra_leave_len = 0;
 volatile std::sig_atomic_t g_taken = 0;   // the terminal is in the program's settings now
 volatile std::sig_atomic_t g_active = 0;  // the program holds the terminal (also while stopped)
 bool g_installed = false;
@@ -69,6 +75,7 @@ void set_default_and_raise(int sig) {
 void release() {
     if (!g_taken) return;
     g_taken = 0;
+    if (extra_armed) write_all(g_out_fd, g_extra_leave, g_extra_leave_len);
     write_all(g_out_fd, g_leave, g_leave_len);
     tcsetattr(g_tty_fd, TCSADRAIN, &g_saved);
 }
@@ -77,6 +84,7 @@ bool apply() {
     if (tcsetattr(g_tty_fd, TCSADRAIN, &g_raw) != 0) return false;
     g_taken = 1;
     write_all(g_out_fd, g_enter, g_enter_len);
+    if (extra_armed) write_all(g_out_fd, g_extra_enter, g_extra_enter_len);
     return true;
 }
 
@@ -142,6 +150,15 @@ bool prepare(int tty_fd, int out_fd, const termios& saved, const termios& raw,
     return true;
 }
 
+bool prepare_extra(std::string_view enter, std::string_view leave) {
+    if (enter.size() > kMaxExtraBytes || leave.size() > kMaxExtraBytes) return false;
+    std::memcpy(g_extra_enter, enter.data(), enter.size());
+    g_extra_enter_len = enter.size();
+    std::memcpy(g_extra_leave, leave.data(), leave.size());
+    g_extra_leave_len = leave.size();
+    return true;
+}
+
 bool take() {
     if (g_tty_fd < 0 || !apply()) return false;
     g_active = 1;
@@ -150,7 +167,9 @@ bool take() {
 
 void give_back() {
     g_active = 0;
+    const bool was_taken = g_taken != 0;
     release();
+    if (was_taken) tcflush(g_tty_fd, TCIFLUSH);
 }
 
 bool taken() { return g_taken != 0; }

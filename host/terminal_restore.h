@@ -17,10 +17,18 @@ namespace host::restore {
 bool prepare(int tty_fd, int out_fd, const termios& saved, const termios& raw,
              std::string_view enter, std::string_view leave);
 
+// A second pair of sequences for a mode that is turned on only after the terminal answered
+// a question (the kitty keyboard level): while armed, `enter` follows the prepared enter
+// bytes on a resume and `leave` comes before the prepared leave bytes on every way out.
+// Arm before sending `enter`: an extra `leave` is harmless, a missing one is not.
+bool prepare_extra(std::string_view enter, std::string_view leave);
+extern volatile std::sig_atomic_t extra_armed;
+
 // Takes the terminal: raw settings, then the `enter` bytes. False when tcsetattr fails.
 bool take();
-// Gives it back: the `leave` bytes, then the saved settings. Does nothing when it is not
-// taken. Async-signal-safe.
+// Gives it back: the `leave` bytes, then the saved settings, and discards the input not
+// yet read, so that it cannot reach the shell. Does nothing when it is not taken.
+// Async-signal-safe.
 void give_back();
 bool taken();
 

@@ -271,17 +271,24 @@ void int33h(Regs& r) {
         m.y = 100;
         m.buttons = 0;
         std::fill(std::begin(m.presses), std::end(m.presses), 0);
+        m.pending.clear();
+        m.seen = true;
         break;
     case 0x0003:
+        mouse_settle();
         r.bx = m.buttons;
         r.cx = static_cast<std::uint16_t>(m.x);
         r.dx = static_cast<std::uint16_t>(m.y);
+        m.seen = true;
         break;
     case 0x0004:
         m.x = clamp(static_cast<std::int16_t>(r.cx), 0, kColumns * 8 - 1);
         m.y = clamp(static_cast<std::int16_t>(r.dx), 0, kRows * 8 - 1);
         break;
     case 0x0005: {
+        // Reading the press counts does not count as seeing the state: a double click
+        // that arrived in one read would otherwise fold into one click here.
+        mouse_settle();
         const unsigned button = r.bx;
         r.ax = m.buttons;
         if (button < 3) {
@@ -309,14 +316,58 @@ void mouse_move_cells(int dx, int dy) {
     m.y = clamp(m.y + dy * 8, 0, kRows * 8 - 1);
 }
 
-void mouse_set_buttons(std::uint8_t buttons) {
+namespace {
+
+void apply_buttons(std::uint8_t buttons) {
     MouseDriver& m = machine.mouse;
     for (int i = 0; i < 3; ++i) {
         const bool was = (m.buttons >> i) & 1;
         const bool is = (buttons >> i) & 1;
         if (is && !was) ++m.presses[i];
     }
-    m.buttons = buttons & 7;
+    m.buttons = buttons;
+    m.seen = false;
+}
+
+std::uint8_t last_buttons() {
+    const MouseDriver& m = machine.mouse;
+    return m.pending.empty() ? m.buttons : m.pending.back().buttons;
+}
+
+}  // namespace
+
+void mouse_set_buttons(std::uint8_t buttons) {
+    MouseDriver& m = machine.mouse;
+    buttons &= 7;
+    if (buttons == last_buttons()) return;
+    if (m.pending.size() >= kMaxMouseChanges) {
+        apply_buttons(m.pending.front().buttons);
+        m.pending.pop_front();
+    }
+    m.pending.push_back({buttons, now()});
+    mouse_settle();
+}
+
+void mouse_release_buttons(std::uint8_t still_down) {
+    mouse_set_buttons(static_cast<std::uint8_t>(last_buttons() & still_down));
+}
+
+bool mouse_settle() {
+    MouseDriver& m = machine.mouse;
+    bool changed = false;
+    while (!m.pending.empty()) {
+        const MouseDriver::Change next = m.pending.front();
+        if (!m.seen && now() < next.arrived + kMouseHold) break;
+        m.pending.pop_front();
+        apply_buttons(next.buttons);
+        changed = true;
+    }
+    return changed;
+}
+
+host::Micros mouse_hold_ends() {
+    const MouseDriver& m = machine.mouse;
+    return m.pending.empty() ? host::kForever : m.pending.front().arrived + kMouseHold;
 }
 
 // ---- Keyboard ----------------------------------------------------------------------------

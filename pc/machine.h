@@ -40,7 +40,20 @@ struct MouseDriver {
     int y = 100;
     std::uint8_t buttons = 0;          // bit 0 left, bit 1 right, bit 2 middle
     std::uint16_t presses[3] = {0, 0, 0};  // presses per button since the last function 5
+
+    // Button changes from the host reach the driver one at a time: each state stays until
+    // function 3 has read it, so a press and release that arrive together still show as a
+    // press. A change held longer than kMouseHold is let through unread (nobody is reading
+    // the mouse then), its presses counted.
+    struct Change {
+        std::uint8_t buttons;
+        host::Micros arrived;
+    };
+    std::deque<Change> pending;
+    bool seen = true;  // function 3 has read `buttons` since it last changed
 };
+constexpr host::Micros kMouseHold = 500000;
+constexpr std::size_t kMaxMouseChanges = 64;
 
 // A DOS-style heap: only its size and what has been taken from it.
 struct Heap {
@@ -165,6 +178,13 @@ std::uint16_t interrupt_vector_offset(std::uint8_t vector);
 // Driver-side input from the host: pointer moved by cells, button changes.
 void mouse_move_cells(int dx, int dy);
 void mouse_set_buttons(std::uint8_t buttons);
+// Lets go of every button not in `still_down`, presses none (queued like any change).
+void mouse_release_buttons(std::uint8_t still_down);
+// Passes the next held button change to the driver when the last one has been read (or
+// has waited too long). True when the buttons changed.
+bool mouse_settle();
+// When mouse_settle() will next let a held change through unread; kForever when none waits.
+host::Micros mouse_hold_ends();
 
 // ---- Keyboard ----------------------------------------------------------------------------
 

@@ -116,8 +116,11 @@ bool key_pressed() {
     }
     // Nothing in the PC changes without input while a program polls for a key (its clock
     // only matters to delays and the status port, which have their own waits): the host
-    // sleeps until input arrives, a mouse change included, with no periodic wake-up.
-    current_host().wait(host::kForever, true);
+    // sleeps until input arrives, a mouse change included, with no periodic wake-up. A held
+    // mouse change let through is input that has arrived: no sleep; one that is held waits
+    // only until it is due to pass unread.
+    if (mouse_settle()) return false;
+    current_host().wait(mouse_hold_ends(), true);
     return machine.pending_scan >= 0 || !machine.keyboard.empty() || machine.break_pending;
 }
 

@@ -112,6 +112,31 @@ TEST_F(KeyReader, ButtonsYieldTheirCodeAfterTwoHundredMillisecondsAndDrainThePre
     }
 }
 
+TEST_F(KeyReader, EveryButtonChangeReachesTheReaderOneAtATime) {
+    // A click whose press and release arrive in one read gives one click.
+    host.then([] {
+        pc::mouse_set_buttons(1);
+        pc::mouse_set_buttons(0);
+    });
+    EXPECT_EQ(Read_Key(), MouseLeftButton);
+    // A double click in one read gives two, the second without further input.
+    host.then([] {
+        for (std::uint8_t b : {2, 0, 2, 0}) pc::mouse_set_buttons(b);
+    });
+    EXPECT_EQ(Read_Key(), MouseRightButton);
+    EXPECT_EQ(Read_Key(), MouseRightButton);
+    host.type("k");
+    EXPECT_EQ(Read_Key(), 'k');
+    EXPECT_TRUE(host.script_done());
+
+    // A click that came while nobody read the mouse (the menu) is not kept for later.
+    pc::mouse_set_buttons(1);
+    pc::mouse_set_buttons(0);
+    host.advance(pc::kMouseHold);
+    host.type("k");
+    EXPECT_EQ(Read_Key(), 'k');
+}
+
 TEST_F(KeyReader, MovementWinsOverAButtonOfTheSamePollAndBothButtonsYieldNothing) {
     host.then([] {
         pc::mouse_set_buttons(1);
@@ -184,6 +209,10 @@ TEST_F(KeyReader, ReadMouseAndMoveMouseWorkInCellsOfEightUnits) {
         EXPECT_EQ(row, 12);
     }
     pc::mouse_set_buttons(0);
+    std::uint8_t button = 9;
+    std::int16_t col = -1;
+    std::int16_t row = -1;
+    Read_Mouse(button, col, row);  // the release is seen, so the next press goes through
     std::fill(std::begin(pc::machine.mouse.presses), std::end(pc::machine.mouse.presses), 0);
     pc::mouse_set_buttons(1);
     EXPECT_TRUE(Button_Pressed(0));

@@ -92,14 +92,19 @@ TEST_F(PcMachine, MouseDriverFunctions) {
     pc::int33h(r);
     pc::mouse_move_cells(2, -1);
     pc::mouse_set_buttons(1);
-    pc::mouse_set_buttons(0);
-    pc::mouse_set_buttons(1);
+    pc::mouse_set_buttons(1);  // no change
     r = {};
     r.ax = 3;
     pc::int33h(r);
     EXPECT_EQ(r.bx, 1);
     EXPECT_EQ(r.cx, 335);
     EXPECT_EQ(r.dx, 95);
+    pc::mouse_set_buttons(0);
+    r = {};
+    r.ax = 3;
+    pc::int33h(r);
+    EXPECT_EQ(r.bx, 0);
+    pc::mouse_set_buttons(1);
     r = {};
     r.ax = 5;
     r.bx = 0;
@@ -112,6 +117,63 @@ TEST_F(PcMachine, MouseDriverFunctions) {
     pc::mouse_move_cells(-100, 100);
     EXPECT_EQ(pc::machine.mouse.x, 0);
     EXPECT_EQ(pc::machine.mouse.y, 199);
+}
+
+// Button changes that arrive together reach function 3 one at a time, each as soon as the
+// one before it has been read; a change nobody reads passes after the hold, its press counted.
+TEST_F(PcMachine, MouseButtonChangesAreHeldUntilRead) {
+    const auto buttons = [] {
+        pc::Regs r;
+        r.ax = 3;
+        pc::int33h(r);
+        return r.bx;
+    };
+    const auto presses = [](std::uint16_t button) {
+        pc::Regs r;
+        r.ax = 5;
+        r.bx = button;
+        pc::int33h(r);
+        return r.bx;
+    };
+    // A double click in one read: press, release, press, release.
+    for (std::uint8_t b : {1, 0, 1, 0}) pc::mouse_set_buttons(b);
+    EXPECT_EQ(buttons(), 1);
+    EXPECT_EQ(presses(0), 1);  // the count does not let the next press through
+    EXPECT_EQ(buttons(), 0);
+    EXPECT_TRUE(pc::mouse_settle());  // the second press is due as the release was read
+    EXPECT_EQ(buttons(), 1);
+    EXPECT_EQ(presses(0), 1);
+    EXPECT_EQ(buttons(), 0);
+    EXPECT_EQ(buttons(), 0);
+    EXPECT_FALSE(pc::mouse_settle());
+    EXPECT_EQ(pc::mouse_hold_ends(), host::kForever);
+
+    // Nobody reads: a right click passes after the hold and only its count remains.
+    pc::mouse_set_buttons(2);
+    pc::mouse_set_buttons(0);
+    EXPECT_EQ(pc::mouse_hold_ends(), host.now() + pc::kMouseHold);
+    host.advance(pc::kMouseHold - 1);
+    EXPECT_FALSE(pc::mouse_settle());
+    host.advance(1);
+    EXPECT_TRUE(pc::mouse_settle());
+    EXPECT_EQ(buttons(), 0);
+    EXPECT_EQ(presses(1), 1);
+
+    // Only releases: a button held stays held, none is pressed.
+    pc::mouse_set_buttons(1);
+    EXPECT_EQ(buttons(), 1);
+    pc::mouse_release_buttons(2);
+    EXPECT_EQ(buttons(), 0);
+    pc::mouse_release_buttons(3);
+    EXPECT_EQ(buttons(), 0);
+
+    presses(0);
+    // However many changes come unread, the driver keeps a bounded queue and the last state.
+    for (int i = 0; i < 1000; ++i) pc::mouse_set_buttons(static_cast<std::uint8_t>(i & 1));
+    EXPECT_LE(pc::machine.mouse.pending.size(), pc::kMaxMouseChanges);
+    host.advance(pc::kMouseHold);
+    EXPECT_EQ(buttons(), 1);
+    EXPECT_EQ(presses(0), 500);
 }
 
 TEST(PcNoMouse, DriverAbsentMeansZeroVectorAndNoAnswer) {

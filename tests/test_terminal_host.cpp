@@ -8,6 +8,7 @@
 #include <csignal>
 #include <thread>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,49 @@ TEST_F(TerminalHostTest, RawModeWhileRunningAndTheSameSettingsAfter) {
     const std::string end = pty.output(100);
     EXPECT_NE(end.find("\x1b[?1006l\x1b[?1003l"), std::string::npos);
     EXPECT_NE(end.find("\x1b[?25h\x1b[?7h"), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, InputModesAreOnWhileRunningAndOffAfter) {
+    const std::string start = pty.output(100);
+    EXPECT_NE(start.find("\x1b[?2004h"), std::string::npos) << "bracketed paste";
+    EXPECT_NE(start.find("\x1b[?1h\x1b="), std::string::npos) << "application keypad";
+    // The kitty keyboard level is popped on the way out once it has been pushed.
+    host::restore::extra_armed = 1;
+    terminal.finish();
+    const std::string end = pty.output(100);
+    const std::size_t pop = end.find("\x1b[<u");
+    EXPECT_NE(pop, std::string::npos);
+    EXPECT_LT(pop, end.find("\x1b[?7h"));
+    EXPECT_NE(end.find("\x1b[?2004l"), std::string::npos);
+    EXPECT_NE(end.find("\x1b[?1l\x1b>"), std::string::npos);
+    EXPECT_EQ(host::restore::extra_armed, 0);
+}
+
+TEST_F(TerminalHostTest, InputNotReadWhenTheProgramEndsIsDiscarded) {
+    pty.type("rm -rf ~\r");
+    pty.output(50);
+    int queued = 0;
+    for (int i = 0; i < 100 && queued == 0; ++i) {
+        ioctl(pty.slave, FIONREAD, &queued);
+        if (queued == 0) usleep(1000);
+    }
+    ASSERT_GT(queued, 0);
+    terminal.finish();
+    ioctl(pty.slave, FIONREAD, &queued);
+    EXPECT_EQ(queued, 0);
+}
+
+TEST_F(TerminalHostTest, APressAndReleaseInOneReadReachTheDriverOneAfterTheOther) {
+    pty.type("\x1b[<0;10;10M\x1b[<0;10;10m");
+    pc::delay_ms(30);
+    pc::Regs r;
+    r.ax = 3;
+    pc::int33h(r);
+    EXPECT_EQ(r.bx, 1);
+    r = {};
+    r.ax = 3;
+    pc::int33h(r);
+    EXPECT_EQ(r.bx, 0);
 }
 
 TEST_F(TerminalHostTest, KeysTypedDuringADelayReachTheKeyboardBuffer) {
@@ -191,13 +235,30 @@ TEST_F(TerminalHostTest, AnUnchangedScreenSendsNothing) {
 }
 
 TEST_F(TerminalHostTest, ATerminalTooSmallShowsANoticeAndThePictureComesBack) {
-    terminal.wait(pc::now() + 1000, true);
+    pty.type("\x1b[<35;10;10M\x1b[<2;10;10M");  // the right button goes down
+    terminal.wait(pc::now() + 30000, true);
+    ASSERT_EQ(pc::machine.mouse.buttons, 2);
     pty.output(50);
     pty.resize(70, 20);
     host::restore::resized = 1;
     terminal.wait(pc::now() + 1000, true);
     EXPECT_TRUE(terminal.showing_size_notice());
     EXPECT_NE(pty.output(100).find("too small"), std::string::npos);
+    // Input does nothing meanwhile: keys ring the bell, a press is not taken, a release is.
+    pty.type("\x1b[<2;10;10mx\x1b[D\x1b[<0;10;10M\x1b[<35;20;20M");
+    terminal.wait(pc::now() + 30000, true);
+    EXPECT_TRUE(keys().empty());
+    pc::Regs r;
+    r.ax = 3;
+    pc::int33h(r);
+    EXPECT_EQ(r.bx, 2) << "the press from before the notice";
+    r = {};
+    r.ax = 3;
+    pc::int33h(r);
+    EXPECT_EQ(r.bx, 0) << "its release";
+    EXPECT_EQ(pc::machine.mouse.presses[0], 0);
+    EXPECT_EQ(pc::machine.mouse.x, 320);
+    EXPECT_NE(pty.output(100).find('\a'), std::string::npos);
     pty.resize(100, 30);
     host::restore::resized = 1;
     terminal.wait(pc::now() + 1000, true);
