@@ -5,13 +5,14 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+CLANG_TIDY ?= clang-tidy
 
 # The test builds treat warnings as errors and require GoogleTest; a plain make or make run
 # needs neither.
 TEST_OPTIONS = -DQVZ_WERROR=ON -DQVZ_TESTS=ON
 
 .PHONY: all build sanitize-build fuzz-build test-build test-builds fuzz fuzz-corpus run test test-fast \
-	install bench clean
+	install lint bench clean
 
 all: build
 
@@ -76,6 +77,17 @@ test: test-builds
 # The normal build's tests only, for a quick check while working.
 test-fast: test-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# clang-tidy with the checks of .clang-tidy over every source file of the normal build (its
+# compile_commands.json); any finding fails.
+lint: $(BUILD)/CMakeCache.txt
+	@command -v $(CLANG_TIDY) >/dev/null || { echo "make lint needs clang-tidy (Debian: clang-tidy)" >&2; exit 1; }
+	cmake -S . -B $(BUILD) > /dev/null
+	@grep -o '"file": "[^"]*"' $(BUILD)/compile_commands.json | sed 's/"file": "//; s/"$$//' | \
+		grep -v '/$(BUILD)/' | sort -u | \
+		xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(BUILD) --quiet > $(BUILD)/lint.log 2>&1; \
+		status=$$?; grep -v 'warnings\? generated\.$$' $(BUILD)/lint.log; \
+		if [ $$status = 0 ]; then echo "lint: no findings"; else echo "lint: findings above" >&2; exit 1; fi
 
 # Figures, not tests: bytes per frame, time per key, start-up, idle processor time and
 # memory, in-process and of the real binary in tmux beside dialog --form. Installs what it

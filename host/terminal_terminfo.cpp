@@ -35,6 +35,7 @@ const char* string_cap(const std::string& name) {
     const char* value = tigetstr(copy.data());
     // 0: absent; (char*)-1: not a string capability (ncurses says so for extended names the
     // entry does not have).
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the library's own "not a string" value.
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
     return value;
 }

@@ -22,6 +22,7 @@ cmake -S "$src" -B "$work/build" -DCMAKE_CXX_COMPILER="$cxx" \
 grep -q "GoogleTest not found" "$work/log" || fail "the configuration does not say that the tests need GoogleTest"
 cmake --build "$work/build" -j "${BUILD_JOBS:-2}" >"$work/log" 2>&1 || fail "building without GoogleTest failed"
 [ -x "$work/build/apply" ] || fail "no program in $work/build"
+[ -s "$work/build/compile_commands.json" ] || fail "no compile_commands.json in $work/build"
 "$work/build/apply" --version </dev/null >/dev/null 2>&1 || fail "the program built does not run"
 [ ! -e "$work/build/tests" ] || fail "tests were configured although GoogleTest is hidden"
 echo "PASS"
