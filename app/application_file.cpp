@@ -102,14 +102,13 @@ void Write_Report(ReportKind kind, std::span<const std::string> answers) {
 }
 
 SaveResult Save_App_File(const std::string& file_name) {
-    const int error = pc::save_file(file_name, App_File);
-    return SaveResult{error == 0, error};
+    const pc::SaveStatus status = pc::save_file(file_name, App_File);
+    return SaveResult{status.saved(), status.error, status.cause, status.temporary_left};
 }
 
 std::string Save_Failure_Reason(int error) {
     switch (error) {
     case EACCES:
-    case EPERM:
     case EROFS: return "the directory is not writable";
     case ENOSPC:
     case EDQUOT: return "the disk is full";
@@ -122,4 +121,20 @@ std::string Save_Failure_Reason(int error) {
     for (const char* p = std::strerror(error); *p != '\0'; ++p)
         if (*p >= 0x20 && *p < 0x7F) reason += *p;
     return reason.empty() ? "error " + std::to_string(error) : reason;
+}
+
+std::string Save_Failure_Reason(const SaveResult& result, const std::string& file_name) {
+    std::string reason;
+    switch (result.cause) {
+    case pc::SaveCause::ReadOnlyFile: reason = file_name + " is read-only"; break;
+    case pc::SaveCause::ImmutableFile: reason = file_name + " is marked immutable"; break;
+    case pc::SaveCause::AppendOnlyFile: reason = file_name + " is marked append-only"; break;
+    case pc::SaveCause::OtherUsersFile: reason = file_name + " belongs to another user"; break;
+    case pc::SaveCause::AppendOnlyDirectory: reason = "the directory is marked append-only"; break;
+    case pc::SaveCause::ImmutableDirectory: reason = "the directory is marked immutable"; break;
+    case pc::SaveCause::None:
+    case pc::SaveCause::System: reason = Save_Failure_Reason(result.error); break;
+    }
+    if (result.temporary_left) reason += "; the temporary file " + std::string(pc::unfinished_save_name()) + " is left";
+    return reason;
 }

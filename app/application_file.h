@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "pc/dos_file.h"
+
 // The file's base name, built from the handle.
 extern std::string App_Name;
 // The report being built: CP437 bytes, every line ending CR LF, no end-of-file marker.
@@ -27,13 +29,18 @@ void Write_Report(ReportKind kind, std::span<const std::string> answers);
 struct SaveResult {
     bool saved = false;
     int error = 0;  // errno of the step that failed
+    pc::SaveCause cause = pc::SaveCause::None;  // where the errno alone does not tell why
+    bool temporary_left = false;  // the temporary file could not be removed
 };
 
 // Writes App_File as `file_name` in the current directory: into a temporary file there,
 // flushed to the disk, then renamed over the target. An existing file of that name is
-// replaced only by a complete report; on failure no file is left behind and an existing
-// one is untouched.
+// replaced only by a complete report and keeps its permissions; a file that may not be
+// written is refused; on failure no file is left behind and an existing one is untouched.
 SaveResult Save_App_File(const std::string& file_name);
 
-// A short plain-ASCII reason for a failed save.
+// A short plain-ASCII reason for a failed save, from its error number.
 std::string Save_Failure_Reason(int error);
+// The reason for this failed save of `file_name`: its real cause, naming the file where the
+// file itself is the cause ("ABC.APP is read-only"), and a temporary file left behind.
+std::string Save_Failure_Reason(const SaveResult& result, const std::string& file_name);

@@ -134,6 +134,12 @@ void Put_Error_Up(std::uint8_t n, const std::string& text) {
 // The text on the help row: the longest of these forms that fits in 80 columns, the last
 // one with the file name shortened if it has to be.
 std::string Error_Line(const std::string& file_name, const std::string& reason) {
+    // A reason that names the file already ("ABC.APP is read-only") stands alone.
+    if (reason.starts_with(file_name + " ")) {
+        const std::string text = "Not saved: " + reason + ". F10 retry, Esc quit";
+        if (text.size() <= 80) return text;
+        if (reason.size() + 21 <= 80) return reason + ". F10 retry, Esc quit";
+    }
     const std::string forms[] = {
         "Not saved: " + file_name + " - " + reason + ". F10 retry, Esc quit",
         file_name + ": " + reason + ". F10 retry, Esc quit",
@@ -174,7 +180,7 @@ void Save_Answers(const ScreenImage& screen, ReportKind kind, std::span<const st
         Write_Report(kind, answers);
         const SaveResult result = Save_App_File(file_name);
         if (result.saved) return;
-        Offer_Retry(screen, file_name, Save_Failure_Reason(result.error));
+        Offer_Retry(screen, file_name, Save_Failure_Reason(result, file_name));
     }
 }
 

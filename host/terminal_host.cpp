@@ -100,16 +100,16 @@ bool TerminalHost::start(std::string& error) {
 void TerminalHost::finish() {
     if (!started_) return;
     started_ = false;
+    out_.clear();
     if (!lost_ && !too_small_) {
         capture_picture(picture_);
-        out_.clear();
         // The picture that stays after the end shows its own colours, not the palette
         // entry that the end resets.
         presenter_.stop_palette();
         presenter_.frame(picture_, out_);
-        write_out(out_);
     }
-    restore::give_back();
+    // The last frame goes out with the restore, within its bounded time.
+    restore::give_back(out_);
     restore::extra_armed = 0;
     restore::remove_handlers();
     for (int& fd : wake_pipe_) {
@@ -215,8 +215,7 @@ void TerminalHost::check_size() {
 }
 
 void TerminalHost::handle_signal_flags() {
-    if (restore::resumed) {
-        restore::resumed = 0;
+    if (restore::serve_job_control()) {
         decoder_.reset();
         check_size();
     }

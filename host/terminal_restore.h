@@ -1,7 +1,18 @@
 // Giving the terminal back, from anywhere: the normal end, a fatal signal, a crash, a stop.
 // The settings to restore and the bytes to send are prepared in fixed storage when the
-// terminal is taken, so that the signal handlers only call write, tcsetattr, sigaction and
-// raise (all async-signal-safe).
+// terminal is taken, so that the signal handlers only call async-signal-safe functions
+// (write, poll, tcsetattr, sigaction, sigprocmask, unlink, fork, raise).
+//
+// Every way out takes bounded time: the bytes go out without blocking, retried for about a
+// second; what a terminal that stopped reading has not taken by then is left to a small
+// child process that writes it once the terminal reads again, so the program itself ends
+// at once. The settings are put back with TCSANOW (after the output has drained, when it
+// drains within that second).
+//
+// Stops and resumes are not handled inside the signal handlers: the handlers of SIGTSTP and
+// SIGCONT only note the request and wake the program, which gives the terminal back and
+// stops, or takes it again and redraws, between two frames (serve_job_control()). So a
+// stop or a resume never writes into the middle of a frame.
 #pragma once
 
 #include <csignal>
@@ -26,20 +37,26 @@ extern volatile std::sig_atomic_t extra_armed;
 
 // Takes the terminal: raw settings, then the `enter` bytes. False when tcsetattr fails.
 bool take();
-// Gives it back: the `leave` bytes, then the saved settings, and discards the input not
-// yet read, so that it cannot reach the shell. Does nothing when it is not taken.
-// Async-signal-safe.
-void give_back();
+// Gives it back for good: `last` (the last frame), the `leave` bytes, then the saved
+// settings, all within about a second however the terminal behaves, and discards the input
+// not yet read, so that it cannot reach the shell. Does nothing when it is not taken.
+void give_back(std::string_view last = {});
 bool taken();
 
-// Installs the handlers of the signals that end, stop, resume and resize the program, and
-// the descriptor they write a byte to, so that a wait in poll() wakes up.
+// Installs the handlers of every signal whose default action ends the process (unless it
+// was ignored when the program started, as under nohup), of the stop, resume and resize
+// signals, and the descriptor they write a byte to, so that a wait in poll() wakes up.
 void install_handlers(int wake_fd);
 // Puts back the handlers that were there before.
 void remove_handlers();
 
-// Set by the handlers; the program clears them when it has dealt with them.
+// Called by the program between frames: carries out a stop requested by SIGTSTP (give the
+// terminal back, stop, take it again once continued) and takes the terminal again after a
+// resume. Without job control the system drops the stop: the program keeps the terminal.
+// True when the whole picture must be drawn again.
+bool serve_job_control();
+
+// Set by the handler of SIGWINCH; the program clears it when it has dealt with it.
 extern volatile std::sig_atomic_t resized;
-extern volatile std::sig_atomic_t resumed;
 
 }  // namespace host::restore

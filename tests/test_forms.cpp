@@ -394,3 +394,22 @@ TEST_F(Forms, AfterAFailedSaveTheCursorShapeFollowsTheInsertMode) {
     EXPECT_EQ(Exit_Code_Of(Courier_Form), 1);
     EXPECT_TRUE(host.script_done());
 }
+
+TEST_F(Forms, AReadOnlyFileIsRefusedKeptAndSavedOnceItMayBeWritten) {
+    write_bytes(dir.path() / "ABC.APP", "the old report");
+    std::filesystem::permissions(dir.path() / "ABC.APP", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    const std::string error = "Not saved: ABC.APP is read-only. F10 retry, Esc quit";
+    host.type("ABC").extended(pc::scan::F10).then([&] {
+        Expect_Help_Row(error, Centred(error), "error shown");
+        EXPECT_EQ(file_bytes(dir.path() / "ABC.APP"), "the old report") << "kept as it was";
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"ABC.APP"}) << "no temporary file";
+        std::filesystem::permissions(dir.path() / "ABC.APP", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    });
+    host.extended(pc::scan::F10);
+    Courier_Form();
+    EXPECT_TRUE(host.script_done());
+    EXPECT_EQ(file_bytes(dir.path() / "ABC.APP"), App_File);
+}

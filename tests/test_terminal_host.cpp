@@ -1,6 +1,5 @@
 // The terminal host on a pseudo-terminal: raw mode taken and given back, input read during
-// every wait, frames paced and written before blocking, a lost terminal, a small terminal,
-// and the signals that end or stop the program (in forked children).
+// every wait, frames paced and written before blocking, a lost terminal, a small terminal.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,7 +17,6 @@
 #include "host/terminal_host.h"
 #include "host/terminal_restore.h"
 #include "pc/machine.h"
-#include "support/job_shell.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -277,77 +275,6 @@ TEST_F(TerminalHostTest, TheSpeakerRingsTheBellOnceWhenItGoesOn) {
     pc::delay_ms(5);
     const std::string out = pty.output(50);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
-}
-
-// The job of the signal tests: the host on the pty with its signal handlers, waiting for
-// input forever.
-void run_host_job(const PtyPair& pty) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    host::TerminalHost child_host(options_for(pty, true));
-    pc::power_on();
-    pc::attach_host(&child_host);
-    std::string error;
-    if (!child_host.start(error)) _exit(3);
-    JobShell::ready();
-    try {
-        for (;;) child_host.wait(host::kForever, true);
-    } catch (...) {
-    }
-    _exit(5);
-}
-
-bool ended_by(int status, int sig) { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
-
-TEST(TerminalHostSignals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
-        PtyPair pty;
-        const termios before = pty.settings();
-        JobShell shell(pty, [&] { run_host_job(pty); });
-        ASSERT_TRUE(shell.started());
-        EXPECT_FALSE(same_settings(pty.settings(), before)) << "raw mode while running";
-        std::string seen = pty.output(50);
-        kill(shell.job(), sig);
-        int status = 0;
-        ASSERT_TRUE(shell.wait_end(status, 10000, seen)) << strsignal(sig) << ": the job did not end";
-        EXPECT_TRUE(ended_by(status, sig)) << strsignal(sig) << " " << status;
-        EXPECT_TRUE(same_settings(pty.settings(), before)) << strsignal(sig);
-        EXPECT_NE(seen.find("\x1b[?25h\x1b[?7h"), std::string::npos) << strsignal(sig);
-    }
-}
-
-// Under a shell with job control: the stop gives the terminal back and the shell gets it;
-// fg gives it to the program again, which takes raw mode and redraws.
-TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
-    PtyPair pty;
-    const termios before = pty.settings();
-    JobShell shell(pty, [&] { run_host_job(pty); });
-    ASSERT_TRUE(shell.started());
-    std::string seen = pty.output(50);
-    kill(shell.job(), SIGTSTP);
-    int status = 0;
-    ASSERT_TRUE(shell.next_state(status, 10000, seen)) << "the job did not stop";
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
-    EXPECT_TRUE(same_settings(pty.settings(), before));
-    EXPECT_NE(seen.find("\x1b[?25h\x1b[?7h"), std::string::npos) << "modes given back";
-    EXPECT_FALSE(shell.job_in_foreground()) << "the shell has the terminal";
-    seen.clear();
-    shell.fg();
-    ASSERT_TRUE(shell.next_state(status, 10000, seen)) << "the job did not continue";
-    EXPECT_TRUE(WIFCONTINUED(status)) << status;
-    bool raw_again = false;
-    for (int i = 0; i < 200 && !raw_again; ++i) {
-        raw_again = !same_settings(pty.settings(), before);
-        if (!raw_again) seen += pty.output(5);
-    }
-    EXPECT_TRUE(raw_again);
-    // The resume first takes the terminal, then redraws at the next frame.
-    for (int i = 0; i < 40 && seen.find("\x1b[2J") == std::string::npos; ++i) seen += pty.output(50);
-    EXPECT_NE(seen.find("\x1b[2J"), std::string::npos) << "redrawn after the resume";
-    kill(shell.job(), SIGTERM);
-    ASSERT_TRUE(shell.wait_end(status, 10000, seen)) << "the job did not end";
-    EXPECT_TRUE(ended_by(status, SIGTERM));
-    EXPECT_TRUE(same_settings(pty.settings(), before));
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ void set_signal(int sig, void (*handler)(int)) {
 bool write_int(int fd, int value) { return write(fd, &value, sizeof value) == sizeof value; }
 
 // Reads one int from `fd` within `ms`, reading the pty meanwhile.
-bool read_int(int fd, int& value, int ms, const PtyPair& pty, std::string& seen) {
+bool read_int(int fd, int& value, int ms, const PtyPair* pty, std::string& seen) {
     for (int waited = 0; waited <= ms; waited += 5) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 5) > 0) return read(fd, &value, sizeof value) == sizeof value;
-        seen += pty.output();
+        if (pty != nullptr) seen += pty->output();
     }
     return false;
 }
@@ -112,13 +112,13 @@ JobShell::JobShell(const PtyPair& pty, std::function<void()> job, Mode mode) : p
     close(command_pipe[0]);
     reports_ = report_pipe[0];
     commands_ = command_pipe[1];
-    std::string ignored;
     int child = shell_;
-    if (mode == Mode::JobControl && !read_int(reports_, child, 5000, pty_, ignored)) child = -1;
+    if (mode == Mode::JobControl && !read_int(reports_, child, 5000, &pty_, early_)) child = -1;
     // The job takes the terminal, then says so.
     pollfd p{ready_pipe[0], POLLIN, 0};
     char byte = 0;
     if (child > 0 && poll(&p, 1, 10000) > 0 && read(ready_pipe[0], &byte, 1) == 1) job_ = child;
+    early_ += pty_.output();
     close(ready_pipe[0]);
     if (job_ < 0) {
         kill(shell_, SIGKILL);
@@ -136,18 +136,25 @@ JobShell::~JobShell() {
 }
 
 bool JobShell::next_state(int& status, int ms, std::string& seen) {
+    seen += early_;
+    early_.clear();
     if (ended_) return false;
     bool got = false;
     if (mode_ == Mode::JobControl) {
-        got = read_int(reports_, status, ms, pty_, seen);
+        got = read_int(reports_, status, ms, read_pty_ ? &pty_ : nullptr, seen);
     } else {
         for (int waited = 0; waited <= ms && !got; waited += 5) {
             got = waitpid(job_, &status, WUNTRACED | WCONTINUED | WNOHANG) == job_;
-            if (!got) seen += pty_.output(5);
+            if (got) break;
+            if (read_pty_) {
+                seen += pty_.output(5);
+            } else {
+                poll(nullptr, 0, 5);
+            }
         }
     }
     if (got && (WIFEXITED(status) || WIFSIGNALED(status))) ended_ = true;
-    seen += pty_.output();
+    if (read_pty_) seen += pty_.output();
     return got;
 }
 
@@ -159,6 +166,12 @@ bool JobShell::wait_end(int& status, int ms, std::string& seen) {
         }
     }
     return true;
+}
+
+std::string JobShell::output(int ms) {
+    std::string out = std::move(early_);
+    early_.clear();
+    return out + pty_.output(out.empty() ? ms : 0);
 }
 
 void JobShell::fg() {

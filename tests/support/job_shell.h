@@ -40,6 +40,10 @@ public:
     bool next_state(int& status, int ms, std::string& seen);
     // Waits until the job has ended; false (after killing it) when it did not within `ms`.
     bool wait_end(int& status, int ms, std::string& seen);
+    // What the job has written since the last look (waiting up to `ms` for the first byte).
+    std::string output(int ms = 0);
+    // Whether next_state() reads the pty meanwhile (on by default).
+    void read_pty(bool on) { read_pty_ = on; }
     // The shell's fg: the job becomes the foreground process group again and gets SIGCONT.
     void fg();
     // Whether the job's process group owns the terminal now.
@@ -53,4 +57,6 @@ private:
     int reports_ = -1;  // job states from the shell
     int commands_ = -1; // commands to the shell
     bool ended_ = false;
+    bool read_pty_ = true;
+    std::string early_;  // what the job wrote while starting
 };

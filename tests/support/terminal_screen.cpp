@@ -123,7 +123,8 @@ bool TerminalScreen::csi(std::string_view body, char final_byte) {
         if (final_byte == 'h' || final_byte == 'l') {
             for (int v : p) {
                 if (v == 25) visible_ = final_byte == 'h';
-                else if (v != 7 && v != 1000 && v != 1002 && v != 1003 && v != 1006 && v != 1036)
+                else if (v != 1 && v != 7 && v != 1000 && v != 1002 && v != 1003 && v != 1006 && v != 1036 &&
+                         v != 2004)
                     return fail("unknown mode " + std::to_string(v));
             }
             return true;
@@ -222,6 +223,11 @@ bool TerminalScreen::feed(std::string_view bytes) {
                 if (st == std::string_view::npos) return fail("unfinished OSC");
                 if (!osc(bytes.substr(i + 2, st - i - 2))) return false;
                 i = st + 2;
+                continue;
+            }
+            // The keypad's application and numeric modes (the terminal's own, nothing drawn).
+            if (i + 1 < bytes.size() && (bytes[i + 1] == '=' || bytes[i + 1] == '>')) {
+                i += 2;
                 continue;
             }
             if (i + 1 >= bytes.size() || bytes[i + 1] != '[') return fail("ESC without CSI");
