@@ -2,6 +2,8 @@
 BUILD ?= build
 SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+LIBCXX_BUILD ?= build-libcxx
+GTEST_SOURCE ?= /usr/src/googletest
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -11,7 +13,7 @@ CLANG_TIDY ?= clang-tidy
 # needs neither.
 TEST_OPTIONS = -DQVZ_WERROR=ON -DQVZ_TESTS=ON
 
-.PHONY: all build sanitize-build fuzz-build test-build test-builds fuzz fuzz-corpus run test test-fast \
+.PHONY: all build sanitize-build fuzz-build test-build test-builds libcxx-build fuzz fuzz-corpus run test test-fast \
 	install lint bench clean
 
 all: build
@@ -50,6 +52,19 @@ test-builds: test-build
 	@command -v clang++ >/dev/null || { echo "The fuzz targets need clang++ (Debian: clang, libclang-rt-dev)" >&2; exit 1; }
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVZ_WERROR=ON > /dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory libcxx-build
+
+# The program and its unit tests built with clang and libc++, GoogleTest built from its sources
+# alongside (the installed one is built for libstdc++).
+libcxx-build:
+	@echo '#include <string>' | clang++ -stdlib=libc++ -x c++ -fsyntax-only - 2>/dev/null || \
+		{ echo "The clang/libc++ build needs libc++ (Debian: libc++-dev, libc++abi-dev)" >&2; exit 1; }
+	@[ -f $(GTEST_SOURCE)/CMakeLists.txt ] || \
+		{ echo "The clang/libc++ build needs GoogleTest's sources in $(GTEST_SOURCE) (Debian: googletest)" >&2; exit 1; }
+	cmake -S . -B $(LIBCXX_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVZ_GTEST_SOURCE=$(GTEST_SOURCE) -DQVZ_BENCH=OFF \
+		$(TEST_OPTIONS) > /dev/null
+	cmake --build $(LIBCXX_BUILD) -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS seconds; fails on a finding.
 fuzz: fuzz-build
@@ -67,12 +82,14 @@ run: build
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# Every test, once on the normal build and once under the sanitizers, then the fuzz corpus.
+# Every test, once on the normal build and once under the sanitizers, then the fuzz corpus,
+# then the unit tests of the clang/libc++ build.
 test: test-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) corpus
+	ctest --test-dir $(LIBCXX_BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|tooling|layering)$$'
 
 # The normal build's tests only, for a quick check while working.
 test-fast: test-build
@@ -104,4 +121,4 @@ bench: $(BUILD)/CMakeCache.txt
 	bash bench/run_tmux.sh ./$(BUILD)/apply
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(LIBCXX_BUILD)
