@@ -45,6 +45,24 @@ bool flag_cap(const std::string& name) {
     return tigetflag(copy.data()) > 0;
 }
 
+// A string to send as it is: without the delays ("$<5>", "$<2*/>") that terminfo writes into
+// some strings for slow hardware terminals; a terminal emulator needs none.
+std::string without_padding(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = p + 2;
+            while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+            if (*end == '>') {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
 int number_cap(const std::string& name) {
     std::string copy = name;
     const int value = tigetnum(copy.data());
@@ -72,8 +90,8 @@ TerminfoResult read_terminfo(const std::string& term, TerminfoEntry& entry) {
     entry.bce = flag_cap("bce");
     entry.cursor_style = string_cap("Ss") != nullptr;
     entry.mouse = string_cap("kmous") != nullptr;
-    if (const char* on = string_cap("smkx")) entry.keypad_on = on;
-    if (const char* off = string_cap("rmkx")) entry.keypad_off = off;
+    if (const char* on = string_cap("smkx")) entry.keypad_on = without_padding(on);
+    if (const char* off = string_cap("rmkx")) entry.keypad_off = without_padding(off);
     for (const std::string& key : key_capability_names()) {
         if (const char* sequence = string_cap(key); sequence != nullptr && *sequence != '\0') {
             entry.keys.push_back({key, sequence});

@@ -155,4 +155,14 @@ TEST(TerminalTerminfo, DumbIsRefusedWithOrWithoutAnEntry) {
     EXPECT_EQ(caps.colour, ColourMode::Ansi16);
 }
 
+// The delays some entries write into their strings for slow hardware are not sent.
+TEST(TerminalTerminfo, PaddingIsLeftOutOfTheKeypadStrings) {
+    host::TerminfoEntry entry;
+    if (host::read_terminfo("wy75ap", entry) != host::TerminfoResult::Found) {
+        GTEST_SKIP() << "no wy75ap entry here (Debian: ncurses-term)";
+    }
+    EXPECT_EQ(entry.keypad_on, "\x1b[?1h\x1b=");  // smkx=\E[?1h\E=$<10/>
+    EXPECT_EQ(entry.keypad_off, "\x1b[?1l\x1b>");
+}
+
 }  // namespace
