@@ -23,7 +23,8 @@ baseline_modes() {
 }
 
 # Starts the program in the run directory $RUN_DIR (made empty here unless KEEP_RUN_DIR is
-# set). Extra shell words for the program's standard input may come in $1.
+# set). Extra shell words for the program's standard input may come in $1; variables for
+# its environment (NAME=value words) in $APPLY_ENV.
 start_apply() {
     local input=${1:-}
     RUN_DIR=${RUN_DIR:-$WORK/run}
@@ -32,7 +33,7 @@ start_apply() {
     cat >"$WORK/wrapper.sh" <<WRAP
 cd '$RUN_DIR'
 stty -g >'$WORK/stty.before'
-sh -c 'echo \$\$ >"$WORK/apply.pid"; exec "$APPLY"' 2>'$WORK/stderr' $input
+sh -c 'echo \$\$ >"$WORK/apply.pid"; exec env ${APPLY_ENV:-} "$APPLY"' 2>'$WORK/stderr' $input
 echo \$? >'$WORK/rc'
 stty -g >'$WORK/stty.after'
 exec sleep 600
