@@ -66,7 +66,7 @@ public:
 
 private:
     void present() {
-        host::capture_picture(picture_);
+        pc::capture_picture(picture_);
         if (any_ && picture_ == last_) return;
         any_ = true;
         last_ = picture_;

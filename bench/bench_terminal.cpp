@@ -62,7 +62,7 @@ public:
 
 private:
     void present(host::Micros t) {
-        host::capture_picture(picture_);
+        pc::capture_picture(picture_);
         if (any_ && picture_ == last_) return;
         any_ = true;
         last_ = picture_;
@@ -190,7 +190,7 @@ void BM_FullRedraw(benchmark::State& state) {
     fill_varied_screen();
     host::Presenter presenter(caps_for(host::ColourMode::TrueColour));
     host::Picture picture;
-    host::capture_picture(picture);
+    pc::capture_picture(picture);
     std::string out;
     for (auto _ : state) {
         presenter.invalidate();
@@ -207,12 +207,12 @@ void BM_UnchangedFrame(benchmark::State& state) {
     fill_varied_screen();
     host::Presenter presenter(caps_for(host::ColourMode::TrueColour));
     host::Picture picture;
-    host::capture_picture(picture);
+    pc::capture_picture(picture);
     std::string out;
     presenter.frame(picture, out);
     for (auto _ : state) {
         out.clear();
-        host::capture_picture(picture);
+        pc::capture_picture(picture);
         presenter.frame(picture, out);
         benchmark::DoNotOptimize(out.data());
     }

@@ -3,7 +3,8 @@
 #   qvz_app -> qvz_fields -> qvz_console -> qvz_pc <- qvz_scripted_host, qvz_terminal_host
 #
 # Every file includes headers by their path from the repository root ("pc/machine.h"). A
-# layer may include its own headers and those of the layers it is linked to, nothing else:
+# layer may include its own headers and those of the layers it is linked to (or, where it
+# names them, only those of their headers it SEES), nothing else:
 # each target gets a private include directory, searched before the root, in which every
 # other header of the program is a stub that stops the build with an #error naming the
 # offending include. So an include that runs upward, or sideways between the two hosts,
@@ -21,12 +22,16 @@ file(GLOB QVZ_ALL_HEADERS CONFIGURE_DEPENDS RELATIVE ${QVZ_ROOT}
      ${QVZ_ROOT}/app/*.h ${QVZ_ROOT}/fields/*.h ${QVZ_ROOT}/console/*.h ${QVZ_ROOT}/pc/*.h
      ${QVZ_ROOT}/host/*.h ${QVZ_ROOT}/program/*.h)
 
-# The headers `target` may include: its own and, recursively, those of its layers.
+# The headers `target` may include: its own and, recursively, those of its layers, or only
+# the ones it sees of them.
 function(qvz_allowed_headers target out)
     get_target_property(own ${target} QVZ_OWN_HEADERS)
     get_target_property(below ${target} QVZ_LAYERS_BELOW)
+    get_target_property(sees ${target} QVZ_SEES)
     set(allowed ${own})
-    if(below)
+    if(sees)
+        list(APPEND allowed ${sees})
+    elseif(below)
         foreach(layer ${below})
             qvz_allowed_headers(${layer} more)
             list(APPEND allowed ${more})
@@ -50,10 +55,11 @@ function(qvz_guard_includes target)
     target_include_directories(${target} BEFORE PRIVATE ${dir})
 endfunction()
 
-# qvz_layer(NAME SOURCES <globs> HEADERS <globs> [BELOW <layers>])
-# A static library of the sources, owning the headers, linked to the layers below.
+# qvz_layer(NAME SOURCES <globs> HEADERS <globs> [BELOW <layers>] [SEES <headers>])
+# A static library of the sources, owning the headers, linked to the layers below; with
+# SEES it may include only those headers of theirs.
 function(qvz_layer name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;BELOW")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;BELOW;SEES")
     set(source_globs ${arg_SOURCES})
     list(TRANSFORM source_globs PREPEND ${QVZ_ROOT}/)
     file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
@@ -67,19 +73,24 @@ function(qvz_layer name)
         target_link_libraries(${name} PUBLIC ${arg_BELOW})
     endif()
     set_target_properties(${name} PROPERTIES QVZ_OWN_HEADERS "${headers}"
-                                             QVZ_LAYERS_BELOW "${arg_BELOW}")
+                                             QVZ_LAYERS_BELOW "${arg_BELOW}"
+                                             QVZ_SEES "${arg_SEES}")
     qvz_guard_includes(${name})
 endfunction()
 
-# The emulated PC. It owns the interface it asks of its host (host/host.h) until that header
-# moves in with it.
-qvz_layer(qvz_pc SOURCES pc/*.cpp HEADERS pc/*.h host/host.h)
+qvz_layer(qvz_pc SOURCES pc/*.cpp HEADERS pc/*.h)
 qvz_layer(qvz_console SOURCES console/*.cpp HEADERS console/*.h BELOW qvz_pc)
 qvz_layer(qvz_fields SOURCES fields/*.cpp HEADERS fields/*.h BELOW qvz_console)
 qvz_layer(qvz_app SOURCES app/*.cpp HEADERS app/*.h BELOW qvz_fields)
-# The two hosts sit beside each other on the PC and know nothing of each other.
-qvz_layer(qvz_scripted_host SOURCES host/scripted_*.cpp HEADERS host/scripted_*.h BELOW qvz_pc)
-qvz_layer(qvz_terminal_host SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h BELOW qvz_pc)
+# The two hosts sit beside each other on the PC and know nothing of each other. They see the
+# PC only through its host interface and its picture, besides its character set, its
+# keyboard layout and, for the way out of a signal, its file writer (a save cut short is
+# removed); host/host.h takes the interface's names into the host namespace.
+set(QVZ_PC_SURFACE pc/host.h pc/picture.h pc/cp437.h pc/keyboard_layout.h pc/dos_file.h)
+qvz_layer(qvz_scripted_host SOURCES host/scripted_*.cpp HEADERS host/scripted_*.h host/host.h
+          BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
+qvz_layer(qvz_terminal_host SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h host/host.h
+          BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
 
 # The terminal host reads the terminal's terminfo entry through the ncurses terminfo library
 # (libtinfo) when it is there; without it the host goes by its rules on TERM alone.

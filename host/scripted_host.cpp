@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/keyboard_layout.h"
-#include "pc/machine.h"
+#include "pc/host.h"
 
 namespace host {
 

@@ -10,7 +10,8 @@
 
 #include "host/terminal_modes.h"
 #include "host/terminal_restore.h"
-#include "pc/machine.h"
+#include "pc/host.h"
+#include "pc/picture.h"
 
 namespace host {
 
@@ -268,7 +269,7 @@ bool TerminalHost::take_input(Micros t) {
 
 void TerminalHost::terminal_lost() {
     lost_ = true;
-    pc::end_program(kExitTerminalLost);
+    pc::input_ended(kExitTerminalLost);
 }
 
 void TerminalHost::drain_wake_pipe() {
@@ -293,7 +294,7 @@ void TerminalHost::look_for_input() {
 }
 
 void TerminalHost::wait(Micros deadline, bool wake_on_input) {
-    if (lost_) pc::end_program(kExitTerminalLost);
+    if (lost_) pc::input_ended(kExitTerminalLost);
     const Micros entered = now();
     bool delivered = false;
     for (;;) {

@@ -40,26 +40,6 @@ void put_position(int row, int col, std::string& out) {
 
 }  // namespace
 
-CursorShape shape_of_cursor(std::uint8_t start_line, std::uint8_t end_line, bool monochrome) {
-    if ((start_line & 0x20) != 0) return CursorShape::Hidden;
-    const int first = start_line & 0x1F;
-    const int last = end_line & 0x1F;
-    if (first > last) return CursorShape::Hidden;
-    const int lines = monochrome ? 14 : 8;
-    return (last - first + 1) * 2 <= lines ? CursorShape::Underline : CursorShape::Block;
-}
-
-void capture_picture(Picture& out) {
-    std::copy(std::begin(pc::machine.video), std::end(pc::machine.video), out.cells.begin());
-    for (int c = 0; c < 16; ++c) {
-        out.rgb[static_cast<std::size_t>(c)] = pc::rgb_of_colour(static_cast<std::uint8_t>(c));
-    }
-    out.cursor_col = std::clamp(pc::machine.cursor_col, 1, pc::kColumns);
-    out.cursor_row = std::clamp(pc::machine.cursor_row, 1, pc::kRows);
-    out.cursor = shape_of_cursor(pc::machine.cursor_start, pc::machine.cursor_end,
-                                 pc::machine.video_mode == 7);
-}
-
 Presenter::Presenter(const TerminalCaps& caps) : caps_(caps) { invalidate(); }
 
 void Presenter::invalidate() {

@@ -8,29 +8,12 @@
 #include <string>
 
 #include "host/terminal_caps.h"
-#include "pc/machine.h"
+#include "pc/picture.h"
 
 namespace host {
 
-enum class CursorShape : std::uint8_t { Hidden, Underline, Block };
-
-// What the PC shows: the text page, the colour of each of the 16 text colours (through the
-// attribute palette and the DAC), and the cursor.
-struct Picture {
-    std::array<std::uint8_t, pc::kPageBytes> cells{};
-    std::array<std::uint32_t, 16> rgb{};
-    int cursor_col = 1;
-    int cursor_row = 1;
-    CursorShape cursor = CursorShape::Underline;
-
-    bool operator==(const Picture&) const = default;
-};
-
-// Takes the picture from the emulated PC.
-void capture_picture(Picture& out);
-
-// The cursor shape that a BIOS cursor (first and last scan line) shows as.
-CursorShape shape_of_cursor(std::uint8_t start_line, std::uint8_t end_line, bool monochrome);
+using pc::CursorShape;
+using pc::Picture;
 
 class Presenter {
 public:

@@ -9,7 +9,7 @@ Machine machine;
 
 namespace {
 
-host::Host* attached_host = nullptr;
+Host* attached_host = nullptr;
 
 constexpr std::uint8_t kDefaultAttributePalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
                                                        56, 57, 58, 59, 60, 61, 62, 63};
@@ -24,11 +24,11 @@ constexpr std::uint64_t kRetraceFirstLine = 412;
 constexpr std::uint64_t kRetraceEndLine = 414;
 
 // Status reads closer together than this are taken as one poll loop.
-constexpr host::Micros kPollGap = 50;
+constexpr Micros kPollGap = 50;
 
-std::uint64_t fifth_at(host::Micros t) { return t * kFifthsPerSecond / 1000000ULL; }
+std::uint64_t fifth_at(Micros t) { return t * kFifthsPerSecond / 1000000ULL; }
 
-host::Micros time_of_fifth(std::uint64_t fifth) {
+Micros time_of_fifth(std::uint64_t fifth) {
     return (fifth * 1000000ULL + kFifthsPerSecond - 1) / kFifthsPerSecond;
 }
 
@@ -80,11 +80,11 @@ void power_on(const Setup& setup) {
     machine.video_calls.clear();
 }
 
-void attach_host(host::Host* h) { attached_host = h; }
+void attach_host(Host* h) { attached_host = h; }
 
-host::Host& current_host() { return *attached_host; }
+Host& current_host() { return *attached_host; }
 
-host::Micros now() { return attached_host->now(); }
+Micros now() { return attached_host->now(); }
 
 // ---- Video memory -------------------------------------------------------------------------
 
@@ -186,9 +186,9 @@ void int10h(Regs& r) {
 
 // ---- Ports -------------------------------------------------------------------------------
 
-std::uint8_t status_at(host::Micros t) { return status_of_fifth(fifth_at(t)); }
+std::uint8_t status_at(Micros t) { return status_of_fifth(fifth_at(t)); }
 
-host::Micros next_status_change(host::Micros t) {
+Micros next_status_change(Micros t) {
     const std::uint64_t fifth = fifth_at(t);
     if (machine.adapter == Adapter::Cga) {
         // Only a CGA's programs wait for horizontal blanking (to avoid snow): there a poll
@@ -219,8 +219,8 @@ std::uint8_t in_port(std::uint16_t port) {
     // until the status next changes, and then reads it. A read after other work (a delay,
     // a key wait) sees the status as it is, so a wait that starts inside a retrace ends with
     // that retrace, and one that ends with a retrace returns just after it.
-    host::Micros t = now();
-    if (machine.last_status_time != host::kForever && t - machine.last_status_time < kPollGap) {
+    Micros t = now();
+    if (machine.last_status_time != kForever && t - machine.last_status_time < kPollGap) {
         current_host().wait(next_status_change(t), false);
         t = now();
     }
@@ -365,9 +365,9 @@ bool mouse_settle() {
     return changed;
 }
 
-host::Micros mouse_hold_ends() {
+Micros mouse_hold_ends() {
     const MouseDriver& m = machine.mouse;
-    return m.pending.empty() ? host::kForever : m.pending.front().arrived + kMouseHold;
+    return m.pending.empty() ? kForever : m.pending.front().arrived + kMouseHold;
 }
 
 // ---- Keyboard ----------------------------------------------------------------------------
@@ -399,12 +399,14 @@ void speaker_off() {
 }
 
 void delay_ms(unsigned ms) {
-    current_host().wait(now() + static_cast<host::Micros>(ms) * 1000, false);
+    current_host().wait(now() + static_cast<Micros>(ms) * 1000, false);
 }
 
 // ---- Program end -------------------------------------------------------------------------
 
 void end_program(int exit_code) { throw ProgramEnd{exit_code}; }
+
+void input_ended(int exit_code) { end_program(exit_code); }
 
 void set_exit_message(std::string message) { machine.exit_message = std::move(message); }
 

@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "pc/host.h"
+#include "pc/picture.h"
 
 namespace pc {
-
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-// A cell is two bytes, the character and then its attribute.
-constexpr int kRowBytes = kColumns * 2;         // 160
-constexpr int kPageBytes = kRowBytes * kRows;  // 4000
-// The page offset of the cell at `col`, `row` (both from 1).
-constexpr int cell_offset(int col, int row) { return (row - 1) * kRowBytes + (col - 1) * 2; }
 
 constexpr std::uint16_t kColourSegment = 0xB800;
 constexpr std::uint16_t kMonoSegment = 0xB000;
@@ -47,12 +40,12 @@ struct MouseDriver {
     // the mouse then), its presses counted.
     struct Change {
         std::uint8_t buttons;
-        host::Micros arrived;
+        Micros arrived;
     };
     std::deque<Change> pending;
     bool seen = true;  // function 3 has read `buttons` since it last changed
 };
-constexpr host::Micros kMouseHold = 500000;
+constexpr Micros kMouseHold = 500000;
 constexpr std::size_t kMaxMouseChanges = 64;
 
 // A DOS-style heap: only its size and what has been taken from it.
@@ -104,7 +97,7 @@ struct Machine {
     std::uint64_t status_reads = 0;
     std::uint64_t retrace_ends_seen = 0;
     bool last_status_in_retrace = false;
-    host::Micros last_status_time = host::kForever;  // when port 3DAh was last read
+    Micros last_status_time = kForever;  // when port 3DAh was last read
 
     std::string exit_message;
 };
@@ -123,9 +116,9 @@ struct Setup {
 void power_on(const Setup& setup = Setup());
 
 // The host the PC runs on. Must be attached before the system runs.
-void attach_host(host::Host* h);
-host::Host& current_host();
-host::Micros now();
+void attach_host(Host* h);
+Host& current_host();
+Micros now();
 
 // ---- Video memory -------------------------------------------------------------------------
 
@@ -163,9 +156,9 @@ void enable_interrupts();
 // The 70 Hz frame clock behind port 3DAh.
 constexpr std::uint8_t kStatusDisplayOff = 0x01;   // bit 0: horizontal (or vertical) blanking
 constexpr std::uint8_t kStatusVerticalRetrace = 0x08;
-std::uint8_t status_at(host::Micros t);
+std::uint8_t status_at(Micros t);
 // The first time after `t` at which the bits a poll of this adapter watches change.
-host::Micros next_status_change(host::Micros t);
+Micros next_status_change(Micros t);
 
 // The DAC register a text colour is shown through, and its colour as 8-bit RGB.
 std::uint8_t dac_register_of(std::uint8_t colour);
@@ -175,20 +168,16 @@ std::uint32_t rgb_of_colour(std::uint8_t colour);
 
 void int33h(Regs& r);
 std::uint16_t interrupt_vector_offset(std::uint8_t vector);
-// Driver-side input from the host: pointer moved by cells, button changes.
-void mouse_move_cells(int dx, int dy);
-void mouse_set_buttons(std::uint8_t buttons);
-// Lets go of every button not in `still_down`, presses none (queued like any change).
-void mouse_release_buttons(std::uint8_t still_down);
+// Input from the host (mouse_move_cells, mouse_set_buttons, ...) is in pc/host.h.
 // Passes the next held button change to the driver when the last one has been read (or
 // has waited too long). True when the buttons changed.
 bool mouse_settle();
 // When mouse_settle() will next let a held change through unread; kForever when none waits.
-host::Micros mouse_hold_ends();
+Micros mouse_hold_ends();
 
 // ---- Keyboard ----------------------------------------------------------------------------
 
-void push_key(std::uint8_t ch, std::uint8_t scan);
+// push_key (input from the host) is in pc/host.h.
 void press_ctrl_break();
 
 // ---- Heap --------------------------------------------------------------------------------

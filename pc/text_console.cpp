@@ -106,7 +106,7 @@ std::uint8_t read_key() {
             if (key.ch == 0) machine.pending_scan = key.scan;
             return key.ch;
         }
-        current_host().wait(host::kForever, true);
+        current_host().wait(kForever, true);
     }
 }
 

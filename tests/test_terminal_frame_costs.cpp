@@ -47,7 +47,7 @@ public:
 
 private:
     void present(host::Micros t) {
-        host::capture_picture(picture_);
+        pc::capture_picture(picture_);
         out_.clear();
         presenter_.frame(picture_, out_);
         if (out_.empty()) return;

@@ -48,7 +48,7 @@ struct Terminal {
 
     std::string frame() {
         host::Picture picture;
-        host::capture_picture(picture);
+        pc::capture_picture(picture);
         std::string out;
         presenter.frame(picture, out);
         screen.reset_count();
@@ -178,9 +178,9 @@ TEST_F(PresenterTest, CursorShapeAndVisibilityFollowTheBiosCursor) {
             EXPECT_EQ(underline, "");
         }
     }
-    EXPECT_EQ(host::shape_of_cursor(12, 13, true), host::CursorShape::Underline);
-    EXPECT_EQ(host::shape_of_cursor(0, 13, true), host::CursorShape::Block);
-    EXPECT_EQ(host::shape_of_cursor(7, 6, false), host::CursorShape::Hidden);
+    EXPECT_EQ(pc::shape_of_cursor(12, 13, true), host::CursorShape::Underline);
+    EXPECT_EQ(pc::shape_of_cursor(0, 13, true), host::CursorShape::Block);
+    EXPECT_EQ(pc::shape_of_cursor(7, 6, false), host::CursorShape::Hidden);
 }
 
 TEST_F(PresenterTest, CursorMovesUseTheShortestForm) {

@@ -246,7 +246,7 @@ TEST(TerminalHostSignals, AStormOfStopsAndResumesLeavesNoStrayBytesAndTheModesRi
         pc::power_on();
         paint(kFinalStep);
         host::Picture expected;
-        host::capture_picture(expected);
+        pc::capture_picture(expected);
         // The job goes quiet once the final picture is out; the whole output then replays.
         const std::size_t mark = seen.size();
         for (int waited = 0; waited < 3000; waited += 100) {
