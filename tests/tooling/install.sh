@@ -20,7 +20,9 @@ if command -v readelf >/dev/null 2>&1 && [ -x "$prefix/bin/apply" ]; then
         fail "bin/apply is not stripped"
     fi
 fi
-"$prefix/bin/apply" --version </dev/null >/dev/null 2>&1 || fail "the installed program does not run"
+version=$("$prefix/bin/apply" --version </dev/null 2>/dev/null) || fail "the installed program does not run"
+# The manual page names the version the program reports.
+grep -q "^\.TH APPLY 1 .*\"QVZ ${version}\"" "$page" || fail "the manual page's .TH line does not name '$version'"
 # Nothing but those two files.
 extra=$(cd "$prefix" && find . -type f ! -path ./bin/apply ! -path ./share/man/man1/apply.1)
 [ -z "$extra" ] || fail "unexpected files installed: $extra"
