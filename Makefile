@@ -107,7 +107,8 @@ lint: $(BUILD)/CMakeCache.txt
 		if [ $$status = 0 ]; then echo "lint: no findings"; else echo "lint: findings above" >&2; exit 1; fi
 
 # Figures, not tests: bytes per frame, time per key, start-up, idle processor time and
-# memory, in-process and of the real binary in tmux beside dialog --form. Installs what it
+# memory, in-process, and of the real binary on a pseudo-terminal beside dialog --form and
+# whiptail --inputbox (slow links included). Installs what it
 # lacks first, then configures again so that a Google Benchmark just installed is found.
 bench: $(BUILD)/CMakeCache.txt
 	bash bench/setup.sh
@@ -118,7 +119,7 @@ bench: $(BUILD)/CMakeCache.txt
 	else \
 		echo "bench: no Google Benchmark (Debian: libbenchmark-dev), so no in-process figures"; \
 	fi
-	bash bench/run_tmux.sh ./$(BUILD)/apply
+	./$(BUILD)/bench/qvz_side_by_side ./$(BUILD)/apply
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(LIBCXX_BUILD)

@@ -157,6 +157,12 @@ bool TerminalHost::screen_changed() {
 // a typed key costs no extra system call.
 bool TerminalHost::output_drained() {
     if (unconfirmed_bytes_ < kDrainCheckBytes) return true;
+    if (marker_sent_ != 0) {
+        // A status report was asked for after the last large frame: the terminal has drawn
+        // everything before it once it answers (the one sure sign over a pty or a network).
+        if (monotonic_micros() < marker_sent_ + kMarkerGiveUp) return false;
+        marker_sent_ = 0;
+    }
     output_blocked_ = false;
     queue_waiting_ = false;
     pollfd out{options_.out_fd, POLLOUT, 0};
@@ -171,6 +177,13 @@ bool TerminalHost::output_drained() {
     }
     unconfirmed_bytes_ = 0;
     return true;
+}
+
+// The terminal answered the status report sent after a large frame: it has drawn it.
+void TerminalHost::terminal_caught_up() {
+    if (marker_sent_ == 0) return;
+    marker_sent_ = 0;
+    unconfirmed_bytes_ = 0;
 }
 
 // Writes a frame of what changed, unless the terminal is still busy with the last one: then
@@ -189,9 +202,13 @@ bool TerminalHost::present(Micros t) {
         force_frame_ = false;
     }
     if (out_.empty()) return true;
+    unconfirmed_bytes_ += out_.size();
+    if (status_reports_ && unconfirmed_bytes_ >= kDrainCheckBytes && marker_sent_ == 0) {
+        out_ += "\x1b[5n";
+        marker_sent_ = t;
+    }
     write_out(out_);
     if (lost_) terminal_lost();
-    unconfirmed_bytes_ += out_.size();
     ++frames_written_;
     last_frame_ = t;
     return true;

@@ -70,6 +70,7 @@ public:
 private:
     bool present(Micros t);
     bool output_drained();
+    void terminal_caught_up();
     void drain_wake_pipe();
     void look_for_input();
     bool screen_changed();
@@ -102,6 +103,11 @@ private:
     static constexpr std::size_t kDrainCheckBytes = 512;
     static constexpr int kDrainedQueue = 64;
     std::size_t unconfirmed_bytes_ = 0;
+    // Where the terminal answers status reports (CSI 5 n), one is asked for after a large
+    // frame, and frames wait for the answer (at most kMarkerGiveUp).
+    static constexpr Micros kMarkerGiveUp = 10'000'000;
+    bool status_reports_ = false;
+    Micros marker_sent_ = 0;
     bool output_blocked_ = false;
     bool queue_waiting_ = false;
     std::uint64_t sleeps_ = 0;

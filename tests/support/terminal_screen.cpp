@@ -118,13 +118,16 @@ bool TerminalScreen::csi(std::string_view body, char final_byte) {
     const bool priv = !body.empty() && body[0] == '?';
     const int glyph = last_glyph_;
     last_glyph_ = -1;
+    if (lenient_ && !body.empty() && (body[0] == '>' || body[0] == '<' || body[0] == '=')) return true;
+    if (priv && lenient_ && final_byte != 'h' && final_byte != 'l') return true;  // queries
+    if (lenient_ && (final_byte == 'c' || final_byte == 'n') && !priv) return true;
     if (priv) {
         const std::vector<int> p = numbers(body.substr(1));
         if (final_byte == 'h' || final_byte == 'l') {
             for (int v : p) {
                 if (v == 25) visible_ = final_byte == 'h';
                 else if (v != 1 && v != 7 && v != 1000 && v != 1002 && v != 1003 && v != 1006 && v != 1036 &&
-                         v != 2004)
+                         v != 2004 && !lenient_)
                     return fail("unknown mode " + std::to_string(v));
             }
             return true;
@@ -186,6 +189,7 @@ bool TerminalScreen::csi(std::string_view body, char final_byte) {
 // OSC 4 ; n ; rgb:rr/gg/bb sets a palette entry, OSC 104 ; n resets it.
 bool TerminalScreen::osc(std::string_view body) {
     last_glyph_ = -1;
+    if (lenient_ && body.size() >= 2 && body.substr(body.size() - 2) == ";?") return true;
     if (!caps_.palette) return fail("OSC sent to a terminal without palette support");
     if (body.rfind("4;", 0) == 0) {
         const std::size_t semi = body.find(';', 2);

@@ -32,6 +32,9 @@ public:
     // Replays bytes; returns false (and keeps the reason in error()) on a byte or sequence
     // that the presenter must not send.
     bool feed(std::string_view bytes);
+    // For the whole program's output: the modes it sets and the queries it sends (which the
+    // presenter itself never sends) are passed over.
+    void pass_over_modes_and_queries() { lenient_ = true; }
 
     const ScreenCell& cell(int col, int row) const { return cells_[index(col, row)]; }
     int cursor_col() const { return col_; }
@@ -75,4 +78,5 @@ private:
     int last_glyph_ = -1;
     std::array<std::int64_t, 256> palette_{};  // set entries as RGB, -1 when the default
     std::string error_;
+    bool lenient_ = false;
 };
