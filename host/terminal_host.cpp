@@ -106,7 +106,7 @@ void TerminalHost::finish() {
         capture_picture(picture_);
         // The picture that stays after the end shows its own colours, not the palette
         // entry that the end resets.
-        presenter_.stop_palette();
+        presenter_.use_palette(false);
         presenter_.frame(picture_, out_);
     }
     // The last frame goes out with the restore, within its bounded time.

@@ -399,7 +399,7 @@ void Presenter::set_terminal_size(int cols, int rows) {
     invalidate();
 }
 
-void Presenter::stop_palette() { caps_.palette = false; }
+void Presenter::use_palette(bool on) { caps_.palette = on; }
 
 void Presenter::put_shape(CursorShape shape, std::string& out) const {
     const bool block = shape == CursorShape::Block;
@@ -503,7 +503,9 @@ std::string end_sequence(const TerminalCaps& caps) {
     }
     s += "\x1b[?25h\x1b[?7h";
     if (caps.meta_sends_escape) s += "\x1b[?1036r";
-    if (caps.palette) s += palette_reset();
+    // Prepared before the terminal is asked whether its palette can be set, so the reset
+    // goes out on every way out wherever the palette may have been used.
+    if (caps.palette || caps.palette_query) s += palette_reset();
     return s;
 }
 

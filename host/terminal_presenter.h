@@ -31,9 +31,10 @@ public:
     // terminal shows it already.
     void frame(const Picture& picture, std::string& out);
 
-    // From the next frame on the fading colour is drawn in its own colour again, not through
-    // the terminal's palette (before the palette entry is reset on the way out).
-    void stop_palette();
+    // From the next frame on the fading colour is drawn through the terminal's palette entry
+    // (the terminal answered that it has one), or in its own colour again (before the entry
+    // is reset on the way out).
+    void use_palette(bool on);
 
     const TerminalCaps& caps() const { return caps_; }
 

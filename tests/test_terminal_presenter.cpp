@@ -297,7 +297,7 @@ TEST_F(PresenterTest, TheFadingColourIsOnePaletteEntry) {
         EXPECT_EQ(t.screen.cells_written(), 0);
         t.presenter.invalidate();
         EXPECT_EQ(t.frame().rfind("\x1b]4;4;rgb:00/51/51\x1b\\", 0), 0u);
-        t.presenter.stop_palette();
+        t.presenter.use_palette(false);
         t.frame();
         EXPECT_EQ(t.screen.cells_written(), 60) << "the cells of colour 1 in their own colour";
     }
