@@ -1,9 +1,11 @@
 // The terminal input decoder under any bytes, split anywhere, arriving at any times. Checks:
 // bytes split into reads that come before the time-out decode exactly as one read does; once
 // the time-out has passed nothing is held back; no input makes more events than it has bytes
-// (two per mouse report); every key, put into the PC's keyboard, reads as a key code other
-// than 0; and a control string (OSC, DCS, APC, PM, SOS) of any content, split anywhere,
-// gives nothing at all.
+// (two per mouse report); no key carries a character a field cannot hold (only printable
+// ASCII, an extended key, or a control key with its scan code); every key, put into the PC's
+// keyboard, reads as a key code other than 0; and a control string (OSC, DCS, APC, PM, SOS)
+// of any content and any length, split anywhere, types nothing, and one longer than the
+// decoder keeps is no reply either.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,19 @@ struct Chunk {
 
 void Check_Count(const std::vector<InputEvent>& events, std::size_t bytes) {
     FUZZ_CHECK(events.size() <= 2 * bytes);
+}
+
+// Printable ASCII, an extended key (0 and a scan code), a control key 1-31 with its scan
+// code, or Ctrl-Backspace (127, 0Eh): nothing else may reach the keyboard buffer.
+void Check_Keys(const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) {
+        if (e.kind != InputEvent::Kind::Key) continue;
+        const bool printable = e.ch >= 32 && e.ch <= 126;
+        const bool extended = e.ch == 0 && e.scan != 0;
+        const bool control = e.ch >= 1 && e.ch <= 31 && e.scan != 0;
+        const bool ctrl_backspace = e.ch == 127 && e.scan == 0x0E;
+        FUZZ_CHECK(printable || extended || control || ctrl_backspace);
+    }
 }
 
 // The chunks as a terminal would deliver them, each at its time; the host expires held
@@ -92,19 +107,37 @@ void Check_Read_Back(const std::vector<InputEvent>& events) {
     pc::attach_host(nullptr);
 }
 
-// A terminal's reply or report: the introducer, `payload` without ESC and BEL, the end.
+// A terminal's reply or report: the introducer, `payload` without ESC, BEL, CAN and SUB
+// (repeated past what the decoder keeps when `long_string`), the end. Cut once anywhere and
+// read at once, nothing is typed; with a pause past the Esc time-out at a cut inside the
+// string, still nothing printable is typed.
 void Check_Control_String(std::uint8_t how, const std::string& payload, host::KeyFamily family,
                           bool utf8) {
     static const char kIntroducers[] = "]P_^X";
-    std::string bytes = std::string("\x1b") + kIntroducers[how % 5];
+    std::string body;
     for (char c : payload)
-        if (c != '\x1b' && c != '\x07') bytes += c;
+        if (c != '\x1b' && c != '\x07' && c != '\x18' && c != '\x1a') body += c;
+    const bool long_string = (how & 0x40) != 0 && !body.empty();
+    if (long_string)
+        while (body.size() <= TerminalDecoder::kMaxData + 16) body += body;
+    std::string bytes = std::string("\x1b") + kIntroducers[how % 5] + body;
     bytes += (how & 8) ? "\x07" : "\x1b\\";
     const std::size_t cut = 1 + (how >> 4) % (bytes.size() - 1);
-    TerminalDecoder decoder(family, utf8, kTimeout);
-    const std::vector<InputEvent> events =
-        At_Once(decoder, {Chunk{bytes.substr(0, cut)}, Chunk{bytes.substr(cut)}}, false);
-    FUZZ_CHECK(events.empty());
+    {
+        TerminalDecoder decoder(family, utf8, kTimeout);
+        const std::vector<InputEvent> events =
+            At_Once(decoder, {Chunk{bytes.substr(0, cut)}, Chunk{bytes.substr(cut)}}, false);
+        for (const InputEvent& e : events) {
+            FUZZ_CHECK(e.kind == InputEvent::Kind::Reply);
+            FUZZ_CHECK(!long_string);
+        }
+    }
+    if (cut >= 3) {
+        TerminalDecoder decoder(family, utf8, kTimeout);
+        const std::vector<InputEvent> events =
+            Timed(decoder, {Chunk{bytes.substr(0, cut), 0}, Chunk{bytes.substr(cut), 3 * kTimeout}});
+        for (const InputEvent& e : events) FUZZ_CHECK(e.kind != InputEvent::Kind::Key || e.ch < 32 || e.ch > 126);
+    }
 }
 
 }  // namespace
@@ -112,9 +145,10 @@ void Check_Control_String(std::uint8_t how, const std::string& payload, host::Ke
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     static const host::KeyFamily kFamilies[] = {host::KeyFamily::Xterm, host::KeyFamily::Rxvt,
-                                                host::KeyFamily::Linux, host::KeyFamily::Putty};
+                                                host::KeyFamily::Linux, host::KeyFamily::Putty,
+                                                host::KeyFamily::St};
     const std::uint8_t setup = in.byte();
-    const host::KeyFamily family = kFamilies[setup & 3];
+    const host::KeyFamily family = kFamilies[(setup & 3) + ((setup & 0x80) ? 1 : 0)];
     const bool utf8 = (setup & 4) == 0;
 
     std::vector<Chunk> chunks;
@@ -138,8 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<InputEvent> many_reads = At_Once(split, chunks, false);
     Check_Count(one_read, total);
     FUZZ_CHECK(one_read == many_reads);
+    Check_Keys(events);
+    Check_Keys(one_read);
 
     Check_Read_Back(events);
-    if (!chunks.empty()) Check_Control_String(setup >> 3, chunks[0].bytes, family, utf8);
+    if (!chunks.empty()) Check_Control_String(static_cast<std::uint8_t>(setup >> 1), chunks[0].bytes, family, utf8);
     return 0;
 }

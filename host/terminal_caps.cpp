@@ -116,6 +116,8 @@ TerminalCaps detect_caps(EnvLookup env, bool utf8_locale, const TerminfoEntry* e
         caps.keys = KeyFamily::Linux;
     } else if (starts_with(term, "putty")) {
         caps.keys = KeyFamily::Putty;
+    } else if (term == "st" || starts_with(term, "st-")) {
+        caps.keys = KeyFamily::St;
     } else {
         caps.keys = KeyFamily::Xterm;
     }

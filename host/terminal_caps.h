@@ -14,8 +14,9 @@ namespace host {
 // (terminals that would show DECSCUSR as text, or that do not know it).
 enum class CursorStyle { None, Decscusr, LinuxConsole };
 
-// Whose reading of the ambiguous key sequences applies (CSI 23~ .. 34~, SS3 arrows, ESC Tab).
-enum class KeyFamily { Xterm, Rxvt, Linux, Putty };
+// Whose reading of the ambiguous key sequences applies (CSI 23~ .. 34~, SS3 arrows, ESC Tab,
+// st's CSI P and CSI 4h without the application keypad mode).
+enum class KeyFamily { Xterm, Rxvt, Linux, Putty, St };
 
 // A key capability of the terminfo entry: its name (kcuu1, kf10, kLFT5, ...) and the bytes
 // the terminal sends for that key.

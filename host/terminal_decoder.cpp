@@ -1,36 +1,180 @@
 #include "host/terminal_decoder.h"
 
 #include "host/terminal_cp437.h"
+#include "host/text_fold.h"
 #include "pc/keyboard_layout.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-// Held-back bytes beyond this are no key of any terminal: they are dropped.
-constexpr std::size_t kMaxHeld = 4096;
+using State = TerminalDecoder::State;
+
+// ---------------------------------------------------------------------------------------
+// The state machine: one transition per state and byte.
+
+enum class Act : std::uint8_t {
+    None,          // the byte is consumed and changes nothing
+    Execute,       // a C0 control: its key
+    Print,         // printable ASCII in ground
+    Text,          // a byte 80h-FFh in ground (UTF-8, or a CP437 byte)
+    Cancel,        // CAN or SUB: its key, and the sequence is cancelled
+    Param,         // parameter digits, ';' and ':'
+    Marker,        // private marker '<', '=', '>', '?' before the parameters
+    Collect,       // intermediate byte
+    CsiDollar,     // '$' after parameters: rxvt's Shift final, otherwise an intermediate
+    CsiDispatch,   // final byte of a CSI sequence
+    X10Start,      // CSI M: an X10 mouse report follows (st: Ctrl-Del)
+    X10Byte,       // one of its three raw bytes
+    LinuxFn,       // final byte after CSI [
+    Ss3Dispatch,   // final byte after ESC O
+    EscDispatch,   // ESC and a byte: that key with Alt
+    EscEsc,        // a second ESC
+    EscText,       // ESC and a non-ASCII byte: a character with Alt, dropped
+    EscBackslash,  // ESC \: the end of a string, or Alt-backslash
+    DcsHook,       // final byte of a DCS header: the data string follows
+    StringPut,     // a byte of an OSC or DCS string
+    StringEnd,     // BEL: the end of an OSC string
+};
+
+struct Transition {
+    Act act = Act::None;
+    State next = State::Count;  // Count: stay
+};
+
+constexpr std::size_t kStates = static_cast<std::size_t>(State::Count);
+using Table = std::array<std::array<Transition, 256>, kStates>;
+
+constexpr Table make_table() {
+    Table t{};
+    auto set = [&t](State s, int from, int to, Act a, State next = State::Count) {
+        for (int b = from; b <= to; ++b)
+            t[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)] = Transition{a, next};
+    };
+    // C0 controls other than CAN, SUB and ESC.
+    auto c0 = [&set](State s, Act a, State next = State::Count) {
+        set(s, 0x00, 0x17, a, next);
+        set(s, 0x19, 0x19, a, next);
+        set(s, 0x1C, 0x1F, a, next);
+    };
+    using S = State;
+    for (std::size_t s = 0; s < kStates; ++s) set(static_cast<S>(s), 0x00, 0xFF, Act::None);
+
+    c0(S::Ground, Act::Execute);
+    set(S::Ground, 0x20, 0x7E, Act::Print);
+    set(S::Ground, 0x7F, 0x7F, Act::Execute);
+    set(S::Ground, 0x80, 0xFF, Act::Text);
+
+    // Terminals send no ESC-intermediate sequences as input: ESC and any byte is that key
+    // with Alt, except the introducers of sequences and strings.
+    c0(S::Escape, Act::EscDispatch, S::Ground);
+    set(S::Escape, 0x20, 0x7F, Act::EscDispatch, S::Ground);
+    set(S::Escape, '[', '[', Act::None, S::CsiEntry);
+    set(S::Escape, 'O', 'O', Act::None, S::Ss3);
+    set(S::Escape, ']', ']', Act::None, S::OscString);
+    set(S::Escape, 'P', 'P', Act::None, S::DcsEntry);
+    set(S::Escape, 'X', 'X', Act::None, S::SosPmApcString);
+    set(S::Escape, '^', '^', Act::None, S::SosPmApcString);
+    set(S::Escape, '_', '_', Act::None, S::SosPmApcString);
+    set(S::Escape, '\\', '\\', Act::EscBackslash, S::Ground);
+    set(S::Escape, 0x80, 0xFF, Act::EscText, S::Ground);
+
+    c0(S::CsiEntry, Act::Execute);
+    set(S::CsiEntry, 0x20, 0x2F, Act::Collect, S::CsiIntermediate);
+    set(S::CsiEntry, 0x30, 0x3B, Act::Param, S::CsiParam);
+    set(S::CsiEntry, 0x3C, 0x3F, Act::Marker, S::CsiParam);
+    set(S::CsiEntry, 0x40, 0x7E, Act::CsiDispatch, S::Ground);
+    set(S::CsiEntry, 'M', 'M', Act::X10Start, S::X10);
+    set(S::CsiEntry, '[', '[', Act::None, S::LinuxFn);
+    set(S::CsiEntry, 0x80, 0xFF, Act::None, S::CsiIgnore);
+
+    c0(S::CsiParam, Act::Execute);
+    set(S::CsiParam, 0x20, 0x2F, Act::Collect, S::CsiIntermediate);
+    set(S::CsiParam, '$', '$', Act::CsiDollar);
+    set(S::CsiParam, 0x30, 0x3B, Act::Param);
+    set(S::CsiParam, 0x3C, 0x3F, Act::None, S::CsiIgnore);
+    set(S::CsiParam, 0x40, 0x7E, Act::CsiDispatch, S::Ground);
+    set(S::CsiParam, 0x80, 0xFF, Act::None, S::CsiIgnore);
+
+    c0(S::CsiIntermediate, Act::Execute);
+    set(S::CsiIntermediate, 0x20, 0x2F, Act::Collect);
+    set(S::CsiIntermediate, 0x30, 0x3F, Act::None, S::CsiIgnore);
+    set(S::CsiIntermediate, 0x40, 0x7E, Act::CsiDispatch, S::Ground);
+    set(S::CsiIntermediate, 0x80, 0xFF, Act::None, S::CsiIgnore);
+
+    c0(S::CsiIgnore, Act::Execute);
+    set(S::CsiIgnore, 0x40, 0x7E, Act::None, S::Ground);
+
+    c0(S::Ss3, Act::Execute);
+    set(S::Ss3, 0x20, 0xFF, Act::None, S::Ground);
+    set(S::Ss3, 0x30, 0x39, Act::Param, S::Count);
+    set(S::Ss3, 0x40, 0x7E, Act::Ss3Dispatch, S::Ground);
+
+    c0(S::X10, Act::Execute, S::Ground);
+    set(S::X10, 0x20, 0xFF, Act::X10Byte);
+
+    c0(S::LinuxFn, Act::Execute);
+    set(S::LinuxFn, 0x20, 0xFF, Act::None, S::Ground);
+    set(S::LinuxFn, 0x40, 0x7E, Act::LinuxFn, S::Ground);
+
+    set(S::DcsEntry, 0x20, 0x2F, Act::Collect, S::DcsIntermediate);
+    set(S::DcsEntry, 0x30, 0x3B, Act::Param, S::DcsParam);
+    set(S::DcsEntry, 0x3C, 0x3F, Act::Marker, S::DcsParam);
+    set(S::DcsEntry, 0x40, 0x7E, Act::DcsHook, S::DcsPassthrough);
+    set(S::DcsEntry, 0x80, 0xFF, Act::None, S::DcsIgnore);
+
+    set(S::DcsParam, 0x20, 0x2F, Act::Collect, S::DcsIntermediate);
+    set(S::DcsParam, 0x30, 0x3B, Act::Param);
+    set(S::DcsParam, 0x3C, 0x3F, Act::None, S::DcsIgnore);
+    set(S::DcsParam, 0x40, 0x7E, Act::DcsHook, S::DcsPassthrough);
+    set(S::DcsParam, 0x80, 0xFF, Act::None, S::DcsIgnore);
+
+    set(S::DcsIntermediate, 0x20, 0x2F, Act::Collect);
+    set(S::DcsIntermediate, 0x30, 0x3F, Act::None, S::DcsIgnore);
+    set(S::DcsIntermediate, 0x40, 0x7E, Act::DcsHook, S::DcsPassthrough);
+    set(S::DcsIntermediate, 0x80, 0xFF, Act::None, S::DcsIgnore);
+
+    c0(S::DcsPassthrough, Act::StringPut);
+    set(S::DcsPassthrough, 0x20, 0x7E, Act::StringPut);
+    set(S::DcsPassthrough, 0x80, 0xFF, Act::StringPut);
+
+    // xterm ends an OSC string with BEL as well as with ST.
+    set(S::OscString, 0x07, 0x07, Act::StringEnd, S::Ground);
+    set(S::OscString, 0x20, 0xFF, Act::StringPut);
+
+    // Anywhere: CAN and SUB cancel, ESC begins a new sequence (or the ST of a string).
+    for (std::size_t s = 0; s < kStates; ++s) {
+        set(static_cast<S>(s), 0x18, 0x18, Act::Cancel, S::Ground);
+        set(static_cast<S>(s), 0x1A, 0x1A, Act::Cancel, S::Ground);
+        set(static_cast<S>(s), 0x1B, 0x1B, Act::None, S::Escape);
+    }
+    set(S::Escape, 0x1B, 0x1B, Act::EscEsc);
+    return t;
+}
+
+constexpr Table kTable = make_table();
+
+bool is_string(State s) {
+    return s == State::DcsEntry || s == State::DcsParam || s == State::DcsIntermediate ||
+           s == State::DcsPassthrough || s == State::DcsIgnore || s == State::OscString ||
+           s == State::SosPmApcString;
+}
+
+// ---------------------------------------------------------------------------------------
+// PC keys.
 
 // xterm modifier bits (the parameter minus 1).
 constexpr int kShift = 1;
 constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
 constexpr int kMeta = 8;
-
-InputEvent key(std::uint8_t ch, std::uint8_t scan) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Key;
-    e.ch = ch;
-    e.scan = scan;
-    return e;
-}
-
-InputEvent extended(std::uint8_t scan) { return key(0, scan); }
+// kitty adds Caps Lock and Num Lock; they change no PC key.
+constexpr int kModMask = 0x3F;
 
 bool alt_of(int mods) { return (mods & (kAlt | kMeta)) != 0; }
 
 // Cursor and editing keys: scan codes plain (Shift gives the same), with Ctrl, with Alt.
-enum EditKey { Up, Down, Right, Left, Home, End, Begin, Ins, Del, PgUp, PgDn };
+enum EditKey : std::uint8_t { Up, Down, Right, Left, Home, End, Begin, Ins, Del, PgUp, PgDn };
 struct EditScans {
     std::uint8_t plain, ctrl, alt;
 };
@@ -40,520 +184,852 @@ constexpr EditScans kEditScans[] = {
     {0x53, 0x93, 0xA3}, {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
 };
 
-void edit_key(EditKey k, int mods, std::vector<InputEvent>& out) {
+std::uint8_t edit_scan(int k, int mods) {
     const EditScans& s = kEditScans[k];
-    const std::uint8_t scan = alt_of(mods) ? s.alt : (mods & kCtrl) ? s.ctrl : s.plain;
-    if (scan != 0) out.push_back(extended(scan));
+    return alt_of(mods) ? s.alt : (mods & kCtrl) ? s.ctrl : s.plain;
 }
 
-// F1..F12 plain, with Shift, Ctrl, Alt (Alt wins over Ctrl, Ctrl over Shift).
-void function_key(int n, int mods, std::vector<InputEvent>& out) {
-    if (n < 1 || n > 12) return;
-    std::uint8_t scan;
+// F1..F12 plain, with Shift, Ctrl, Alt (Alt wins over Ctrl, Ctrl over Shift); 0 for others.
+std::uint8_t function_scan(int n, int mods) {
+    if (n < 1 || n > 12) return 0;
     if (n <= 10) {
-        const auto i = static_cast<std::uint8_t>(n - 1);
-        scan = alt_of(mods) ? 0x68 + i : (mods & kCtrl) ? 0x5E + i : (mods & kShift) ? 0x54 + i : 0x3B + i;
-    } else {
-        const auto i = static_cast<std::uint8_t>(n - 11);
-        scan = alt_of(mods) ? 0x8B + i : (mods & kCtrl) ? 0x89 + i : (mods & kShift) ? 0x87 + i : 0x85 + i;
+        const int i = n - 1;
+        return static_cast<std::uint8_t>(alt_of(mods) ? 0x68 + i : (mods & kCtrl) ? 0x5E + i
+                                         : (mods & kShift) ? 0x54 + i : 0x3B + i);
     }
-    out.push_back(extended(scan));
+    const int i = n - 11;
+    return static_cast<std::uint8_t>(alt_of(mods) ? 0x8B + i : (mods & kCtrl) ? 0x89 + i
+                                     : (mods & kShift) ? 0x87 + i : 0x85 + i);
 }
 
-// A byte typed with Alt (sent as ESC and the byte).
-void alt_key(std::uint8_t b, KeyFamily family, std::vector<InputEvent>& out) {
-    switch (b) {
-    case 0x7F:
-    case 0x08: out.push_back(extended(0x0E)); return;  // Alt-Backspace
-    case 0x0D: out.push_back(extended(0x1C)); return;  // Alt-Enter
-    case 0x09:
-        // The Linux console's keymaps send Shift-Tab as ESC Tab.
-        out.push_back(extended(family == KeyFamily::Linux ? 0x0F : 0xA5));
-        return;
-    case ' ': out.push_back(key(' ', 0x39)); return;
-    default: break;
-    }
-    if (b < 0x20 || b >= 0x7F) return;
-    const std::uint8_t s = pc::scan_code_of(b);
-    if (s >= 0x02 && s <= 0x0B) {
-        out.push_back(extended(static_cast<std::uint8_t>(s + 0x76)));  // Alt-1 .. Alt-0
-    } else if (s == 0x0C) {
-        out.push_back(extended(0x82));  // Alt-minus
-    } else if (s == 0x0D) {
-        out.push_back(extended(0x83));  // Alt-equals
-    } else if (s != 0) {
-        out.push_back(extended(s));
-    }
-}
 
-// A byte typed without Alt.
-void plain_key(std::uint8_t b, std::vector<InputEvent>& out) {
-    switch (b) {
-    case 0x00: out.push_back(extended(0x03)); return;  // Ctrl-2 / Ctrl-Space
-    case 0x08:
-    case 0x7F: out.push_back(key(8, 0x0E)); return;  // Backspace, whichever byte it sends
-    default: out.push_back(key(b, pc::scan_code_of(b))); return;
-    }
-}
+// The key tables. A row names the families it holds for, the sequence (CSI or SS3, final
+// byte, first parameter) and the PC key. Rows of one family come before the common ones;
+// the first row that matches wins.
+constexpr std::uint8_t family_bit(KeyFamily f) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(f)); }
+constexpr std::uint8_t kXt = family_bit(KeyFamily::Xterm);
+constexpr std::uint8_t kRx = family_bit(KeyFamily::Rxvt);
+constexpr std::uint8_t kLx = family_bit(KeyFamily::Linux);
+constexpr std::uint8_t kPu = family_bit(KeyFamily::Putty);
+constexpr std::uint8_t kSt = family_bit(KeyFamily::St);
+constexpr std::uint8_t kAll = kXt | kRx | kLx | kPu | kSt;
 
-// A key given by its character code and modifiers (CSI u, modifyOtherKeys).
-void coded_key(int code, int mods, KeyFamily family, std::vector<InputEvent>& out) {
-    const bool alt = alt_of(mods);
-    const bool ctrl = (mods & kCtrl) != 0;
-    const bool shift = (mods & kShift) != 0;
-    switch (code) {
-    case 9:
-        if (alt) out.push_back(extended(0xA5));
-        else if (ctrl) out.push_back(extended(0x94));
-        else if (shift) out.push_back(extended(0x0F));
-        else out.push_back(key(9, 0x0F));
-        return;
-    case 13:
-        if (alt) out.push_back(extended(0x1C));
-        else out.push_back(key(ctrl ? 10 : 13, 0x1C));
-        return;
-    case 27: out.push_back(alt ? extended(0x01) : key(27, 0x01)); return;
-    case 8:
-    case 127:
-        if (alt) out.push_back(extended(0x0E));
-        else out.push_back(key(ctrl ? 127 : 8, 0x0E));
-        return;
-    case 32: out.push_back(key(' ', 0x39)); return;
-    default: break;
-    }
-    if (code < 33 || code > 126) return;
-    auto ch = static_cast<std::uint8_t>(code);
-    if (alt) {
-        alt_key(ch, family, out);
-        return;
-    }
-    if (ctrl) {
-        if (ch >= 'a' && ch <= 'z') out.push_back(key(static_cast<std::uint8_t>(ch - 'a' + 1), pc::scan_code_of(ch)));
-        else if (ch >= 'A' && ch <= 'Z') out.push_back(key(static_cast<std::uint8_t>(ch - 'A' + 1), pc::scan_code_of(ch)));
-        else if (ch == '2' || ch == '@') out.push_back(extended(0x03));
-        else if (ch == '6' || ch == '^') out.push_back(key(0x1E, 0x07));
-        else if (ch == '-' || ch == '_') out.push_back(key(0x1F, 0x0C));
-        else if (ch == '[') out.push_back(key(0x1B, 0x1A));
-        else if (ch == '\\') out.push_back(key(0x1C, 0x2B));
-        else if (ch == ']') out.push_back(key(0x1D, 0x1B));
-        return;
-    }
-    if (shift && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-    out.push_back(key(ch, pc::scan_code_of(ch)));
-}
+constexpr int kNone = -1;  // the sequence has no parameter
+constexpr int kAny = -2;   // any first parameter, or none
 
-// The parameters of a CSI sequence: up to 8 numbers, each with its first sub-parameter.
-struct Params {
-    int count = 0;
-    int value[8] = {};
-    int sub[8] = {};
-    char marker = 0;  // '<', '=', '>' or '?' before the numbers
-
-    int at(int i, int fallback) const { return i < count && value[i] != 0 ? value[i] : fallback; }
+enum class Op : std::uint8_t {
+    Edit,       // arg: EditKey
+    Fn,         // arg: F-key number
+    Fixed,      // arg: character, scan: scan code
+    Coded,      // CSI code ; mods u
+    OtherKeys,  // CSI 27 ; mods ; code ~
 };
 
-Params parse_params(const std::string& s, std::size_t from, std::size_t to) {
-    Params p;
-    std::size_t i = from;
-    if (i < to && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?')) p.marker = s[i++];
-    if (i >= to) return p;
-    p.count = 1;
-    bool in_sub = false;
-    for (; i < to; ++i) {
-        const char c = s[i];
-        if (c == ';') {
-            if (p.count == 8) break;
-            ++p.count;
-            in_sub = false;
-        } else if (c == ':') {
-            in_sub = true;
-        } else if (c >= '0' && c <= '9') {
-            int& v = in_sub ? p.sub[p.count - 1] : p.value[p.count - 1];
-            if (v < 100000) v = v * 10 + (c - '0');
-        }
-    }
-    return p;
+struct KeyRow {
+    std::uint8_t families;
+    char intro;    // '[' CSI, 'O' SS3
+    char final;
+    int number;    // first parameter: kNone, kAny or its value
+    bool bare;     // only without a modifier parameter
+    Op op;
+    std::uint8_t arg;
+    std::uint8_t mods;  // modifiers the sequence itself stands for
+    std::uint8_t scan;  // Op::Fixed
+};
+
+constexpr KeyRow E(std::uint8_t fam, char intro, char fin, int number, EditKey k, int mods = 0) {
+    return {fam, intro, fin, number, false, Op::Edit, k, static_cast<std::uint8_t>(mods), 0};
+}
+constexpr KeyRow F(std::uint8_t fam, char intro, char fin, int number, int n, int mods = 0, bool bare = false) {
+    return {fam, intro, fin, number, bare, Op::Fn, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(mods), 0};
+}
+constexpr KeyRow C(std::uint8_t fam, char intro, char fin, int number, std::uint8_t ch, std::uint8_t scan) {
+    return {fam, intro, fin, number, false, Op::Fixed, ch, 0, scan};
 }
 
-bool shifts_function_keys(KeyFamily f) {
-    return f == KeyFamily::Rxvt || f == KeyFamily::Linux || f == KeyFamily::Putty;
+constexpr KeyRow kKeyRows[] = {
+    // st's own keys without the application keypad mode.
+    E(kSt, '[', 'h', 4, Ins),             // Insert
+    E(kSt, '[', 'l', 4, Ins),             // Shift-Insert
+    E(kSt, '[', 'P', kNone, Del),         // Delete
+    E(kSt, '[', 'L', kNone, Ins, kCtrl),  // Ctrl-Insert
+    E(kSt, '[', 'M', kNone, Del, kCtrl),  // Ctrl-Delete
+    E(kSt, '[', 'J', 2, Home),            // Shift-Home
+    E(kSt, '[', 'J', kNone, End, kCtrl),  // Ctrl-End
+    E(kSt, '[', 'K', kNone, End),         // Shift-End
+    E(kSt, '[', 'K', 2, Del),             // Shift-Delete
+    // rxvt, the Linux console and PuTTY: F1-F10 with Shift are F11-F20.
+    F(kRx | kLx | kPu, '[', '~', 23, 1, kShift, true),
+    F(kRx | kLx | kPu, '[', '~', 24, 2, kShift, true),
+    F(kRx | kLx | kPu, '[', '~', 25, 3, kShift),
+    F(kRx | kLx | kPu, '[', '~', 26, 4, kShift),
+    F(kRx | kLx | kPu, '[', '~', 28, 5, kShift),
+    F(kRx | kLx | kPu, '[', '~', 29, 6, kShift),
+    F(kRx | kLx | kPu, '[', '~', 31, 7, kShift),
+    F(kRx | kLx | kPu, '[', '~', 32, 8, kShift),
+    F(kRx | kLx | kPu, '[', '~', 33, 9, kShift),
+    F(kRx | kLx | kPu, '[', '~', 34, 10, kShift),
+    // PuTTY sends Ctrl-arrows in the other cursor mode.
+    E(kPu, 'O', 'A', kNone, Up, kCtrl),
+    E(kPu, 'O', 'B', kNone, Down, kCtrl),
+    E(kPu, 'O', 'C', kNone, Right, kCtrl),
+    E(kPu, 'O', 'D', kNone, Left, kCtrl),
+
+    // Every family: cursor and editing keys.
+    E(kAll, '[', 'A', kAny, Up), E(kAll, '[', 'B', kAny, Down),
+    E(kAll, '[', 'C', kAny, Right), E(kAll, '[', 'D', kAny, Left),
+    E(kAll, '[', 'H', kAny, Home), E(kAll, '[', 'F', kAny, End),
+    E(kAll, '[', 'E', kAny, Begin), E(kAll, '[', 'G', kAny, Begin),
+    E(kAll, 'O', 'A', kAny, Up), E(kAll, 'O', 'B', kAny, Down),
+    E(kAll, 'O', 'C', kAny, Right), E(kAll, 'O', 'D', kAny, Left),
+    E(kAll, 'O', 'H', kAny, Home), E(kAll, 'O', 'F', kAny, End),
+    E(kAll, 'O', 'E', kAny, Begin),
+    // rxvt: Shift-arrows CSI a-d, Ctrl-arrows SS3 a-d.
+    E(kAll, '[', 'a', kAny, Up, kShift), E(kAll, '[', 'b', kAny, Down, kShift),
+    E(kAll, '[', 'c', kAny, Right, kShift), E(kAll, '[', 'd', kAny, Left, kShift),
+    E(kAll, 'O', 'a', kAny, Up, kCtrl), E(kAll, 'O', 'b', kAny, Down, kCtrl),
+    E(kAll, 'O', 'c', kAny, Right, kCtrl), E(kAll, 'O', 'd', kAny, Left, kCtrl),
+    E(kAll, '[', '~', 1, Home), E(kAll, '[', '~', 7, Home),
+    E(kAll, '[', '~', 4, End), E(kAll, '[', '~', 8, End),
+    E(kAll, '[', '~', 2, Ins), E(kAll, '[', '~', 3, Del),
+    E(kAll, '[', '~', 5, PgUp), E(kAll, '[', '~', 6, PgDn),
+    C(kAll, '[', 'Z', kAny, 0, 0x0F),  // Shift-Tab
+    // Function keys: SS3 P-S, CSI 1;m P-S (kitty also bare CSI P, Q, S), CSI n ~.
+    F(kAll, 'O', 'P', kAny, 1), F(kAll, 'O', 'Q', kAny, 2),
+    F(kAll, 'O', 'R', kAny, 3), F(kAll, 'O', 'S', kAny, 4),
+    F(kAll, '[', 'P', kAny, 1), F(kAll, '[', 'Q', kAny, 2),
+    F(kAll, '[', 'R', kAny, 3), F(kAll, '[', 'S', kAny, 4),
+    F(kAll, '[', '~', 11, 1), F(kAll, '[', '~', 12, 2), F(kAll, '[', '~', 13, 3),
+    F(kAll, '[', '~', 14, 4), F(kAll, '[', '~', 15, 5), F(kAll, '[', '~', 17, 6),
+    F(kAll, '[', '~', 18, 7), F(kAll, '[', '~', 19, 8), F(kAll, '[', '~', 20, 9),
+    F(kAll, '[', '~', 21, 10), F(kAll, '[', '~', 23, 11), F(kAll, '[', '~', 24, 12),
+    // Keys by character code: kitty's CSI u, xterm's modifyOtherKeys.
+    {kAll, '[', 'u', kAny, false, Op::Coded, 0, 0, 0},
+    {kAll, '[', '~', 27, false, Op::OtherKeys, 0, 0, 0},
+    // The keypad in application mode.
+    C(kAll, 'O', 'M', kAny, 13, 0x1C), C(kAll, 'O', 'j', kAny, '*', 0x37),
+    C(kAll, 'O', 'k', kAny, '+', 0x4E), C(kAll, 'O', 'l', kAny, ',', 0x33),
+    C(kAll, 'O', 'm', kAny, '-', 0x4A), C(kAll, 'O', 'n', kAny, '.', 0x53),
+    C(kAll, 'O', 'o', kAny, '/', 0x35), C(kAll, 'O', 'X', kAny, '=', 0x0D),
+    C(kAll, 'O', 'p', kAny, '0', 0x52), C(kAll, 'O', 'q', kAny, '1', 0x4F),
+    C(kAll, 'O', 'r', kAny, '2', 0x50), C(kAll, 'O', 's', kAny, '3', 0x51),
+    C(kAll, 'O', 't', kAny, '4', 0x4B), C(kAll, 'O', 'u', kAny, '5', 0x4C),
+    C(kAll, 'O', 'v', kAny, '6', 0x4D), C(kAll, 'O', 'w', kAny, '7', 0x47),
+    C(kAll, 'O', 'x', kAny, '8', 0x48), C(kAll, 'O', 'y', kAny, '9', 0x49),
+};
+
+const KeyRow* find_key(KeyFamily family, char intro, std::uint8_t final_byte, int number, bool bare) {
+    const std::uint8_t bit = family_bit(family);
+    for (const KeyRow& row : kKeyRows) {
+        if ((row.families & bit) == 0 || row.intro != intro || static_cast<std::uint8_t>(row.final) != final_byte)
+            continue;
+        if (row.number != kAny && row.number != number) continue;
+        if (row.bare && !bare) continue;
+        return &row;
+    }
+    return nullptr;
 }
 
-// CSI n ~ and the rxvt forms CSI n $, n ^, n @.
-void tilde_key(const Params& p, char final_byte, bool alt, KeyFamily family,
-               std::vector<InputEvent>& out) {
-    const int n = p.at(0, 0);
-    int mods = p.at(1, 1) - 1;
-    const bool explicit_mods = p.count >= 2 || final_byte != '~';
-    if (final_byte == '$') mods |= kShift;
-    if (final_byte == '^') mods |= kCtrl;
-    if (final_byte == '@') mods |= kCtrl | kShift;
-    if (alt) mods |= kAlt;
-    switch (n) {
-    case 1:
-    case 7: edit_key(Home, mods, out); return;
-    case 4:
-    case 8: edit_key(End, mods, out); return;
-    case 2: edit_key(Ins, mods, out); return;
-    case 3: edit_key(Del, mods, out); return;
-    case 5: edit_key(PgUp, mods, out); return;
-    case 6: edit_key(PgDn, mods, out); return;
-    case 11: case 12: case 13: case 14: case 15: function_key(n - 10, mods, out); return;
-    case 17: case 18: case 19: case 20: case 21: function_key(n - 11, mods, out); return;
-    case 23:
-    case 24:
-        // F11 and F12 in xterm; Shift-F1 and Shift-F2 where F1-F10 with Shift become F11-F20.
-        if (shifts_function_keys(family) && !explicit_mods) {
-            function_key(n - 22, mods | kShift, out);
-        } else {
-            function_key(n - 12, mods, out);
-        }
-        return;
-    case 25: case 26: case 28: case 29: case 31: case 32: case 33: case 34:
-        if (shifts_function_keys(family)) {
-            constexpr int kShifted[] = {3, 4, 0, 5, 6, 0, 7, 8, 9, 10};
-            function_key(kShifted[n - 25], mods | kShift, out);
-        }
-        return;
-    case 27:
-        if (p.count >= 3) coded_key(p.value[2], mods, family, out);  // modifyOtherKeys
-        return;
-    default: return;
-    }
+// kitty's keypad keys (with the "disambiguate" level) and the keys they stand for.
+constexpr int kKittyKeypadFirst = 57399;  // KP_0
+constexpr int kKittyKeypadLast = 57427;   // KP_BEGIN
+struct KittyKeypad {
+    bool edit;
+    std::uint8_t arg;   // EditKey, or the character
+    std::uint8_t scan;  // of the character
+};
+constexpr KittyKeypad kKittyKeypad[] = {
+    {false, '0', 0x52}, {false, '1', 0x4F}, {false, '2', 0x50}, {false, '3', 0x51},
+    {false, '4', 0x4B}, {false, '5', 0x4C}, {false, '6', 0x4D}, {false, '7', 0x47},
+    {false, '8', 0x48}, {false, '9', 0x49}, {false, '.', 0x53}, {false, '/', 0x35},
+    {false, '*', 0x37}, {false, '-', 0x4A}, {false, '+', 0x4E}, {false, 13, 0x1C},
+    {false, '=', 0x0D}, {false, ',', 0x33}, {true, Left, 0},    {true, Right, 0},
+    {true, Up, 0},      {true, Down, 0},    {true, PgUp, 0},    {true, PgDn, 0},
+    {true, Home, 0},    {true, End, 0},     {true, Ins, 0},     {true, Del, 0},
+    {true, Begin, 0},
+};
+static_assert(sizeof kKittyKeypad / sizeof kKittyKeypad[0] == kKittyKeypadLast - kKittyKeypadFirst + 1);
+
+// After a lone Esc: the bytes that go on with the tail of an SS3 key (a modifier, or the
+// final byte of a cursor or function key), not letters that were typed.
+bool ss3_tail_byte(std::uint8_t b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'H') || (b >= 'P' && b <= 'S');
+}
+
+int saturating_digit(int value, std::uint8_t digit) {
+    constexpr int kLimit = 10'000'000;
+    return value >= kLimit ? kLimit : value * 10 + (digit - '0');
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
 
 TerminalDecoder::TerminalDecoder(KeyFamily family, bool utf8, Micros esc_timeout)
     : family_(family), utf8_(utf8), esc_timeout_(esc_timeout) {}
 
 void TerminalDecoder::reset() {
-    held_.clear();
+    state_ = State::Ground;
+    clear_sequence();
+    alt_ = false;
+    string_ = string_before_esc_ = StringKind::None;
+    utf8_need_ = 0;
+    drop_char_ = false;
+    paste_ = false;
+    tail_until_ = 0;
+    tail_ = replayable_ = false;
+    digit_until_ = 0;
+    cursor_reports_awaited_ = 0;
     pointer_known_ = false;
 }
 
+void TerminalDecoder::clear_sequence() {
+    params_.fill(0);
+    subs_.fill(0);
+    param_count_ = 0;
+    in_sub_ = false;
+    sub_seen_ = false;
+    marker_ = 0;
+    intermediate_count_ = 0;
+    overflow_ = false;
+    x10_count_ = 0;
+    dcs_final_ = 0;
+}
+
+bool TerminalDecoder::short_timeout() const {
+    if (tail_) return false;  // a tail already came late: its rest may come late too
+    switch (state_) {
+    case State::Escape:
+    case State::CsiEntry:
+    case State::Ss3:
+    case State::LinuxFn: return true;
+    default: return is_string(state_) && string_length_ == 0;
+    }
+}
+
 Micros TerminalDecoder::deadline() const {
-    return held_.empty() ? kForever : held_since_ + esc_timeout_;
+    if (paste_) return last_ + kPasteIdle;
+    if (state_ == State::Ground && utf8_need_ == 0) return kForever;
+    return last_ + (short_timeout() ? esc_timeout_ : kLateWindow);
 }
 
 void TerminalDecoder::feed(const std::uint8_t* bytes, std::size_t count, Micros now,
                            std::vector<InputEvent>& out) {
     if (count == 0) return;
-    if (!held_.empty() && now >= deadline()) expire(now, out);
-    held_.append(reinterpret_cast<const char*>(bytes), count);
-    held_since_ = now;
-    decode(false, out);
-    if (held_.size() > kMaxHeld) held_.clear();
+    if (now >= deadline()) expire(now, out);
+    last_ = now;
+    for (std::size_t i = 0; i < count; ++i) step(bytes[i], out);
 }
 
 void TerminalDecoder::expire(Micros now, std::vector<InputEvent>& out) {
-    if (held_.empty() || now < deadline()) return;
-    decode(true, out);
-    held_.clear();
-}
-
-void TerminalDecoder::decode(bool at_deadline, std::vector<InputEvent>& out) {
-    std::size_t pos = 0;
-    while (pos < held_.size()) {
-        std::size_t p = pos;
-        if (decode_one(p, at_deadline, out) == Result::Incomplete) break;
-        pos = p;
+    if (now < deadline()) return;
+    if (paste_) {
+        // A paste whose end marker never came: it ends, and what is unfinished is dropped.
+        paste_ = false;
+        utf8_need_ = 0;
+        enter(State::Ground);
+        return;
     }
-    held_.erase(0, pos);
-}
-
-TerminalDecoder::Result TerminalDecoder::decode_one(std::size_t& pos, bool at_deadline,
-                                                    std::vector<InputEvent>& out) {
-    if (static_cast<std::uint8_t>(held_[pos]) == kEsc) return decode_escape(pos, at_deadline, out);
-    return decode_text(pos, false, at_deadline, out);
-}
-
-TerminalDecoder::Result TerminalDecoder::decode_escape(std::size_t& pos, bool at_deadline,
-                                                       std::vector<InputEvent>& out) {
-    const std::size_t start = pos;
-    if (start + 1 >= held_.size()) {
-        if (!at_deadline) return Result::Incomplete;
-        out.push_back(key(27, 0x01));  // a lone Esc
-        pos = start + 1;
-        return Result::Done;
+    const State was = state_;
+    if (was == State::Ground) {
+        utf8_need_ = 0;  // a character that never ended
+        drop_char_ = false;
+        return;
     }
-    const auto next = static_cast<std::uint8_t>(held_[start + 1]);
-    if (next == '[') return decode_csi(start, pos = start + 2, false, at_deadline, out);
-    if (next == 'O') return decode_ss3(start, pos = start + 2, false, at_deadline, out);
-    if (next == kEsc) {
-        // ESC ESC [ / ESC ESC O: a sequence with Alt (iTerm2, Terminal.app, rxvt).
-        // Otherwise the first Esc is a key of its own.
-        if (start + 2 >= held_.size()) {
-            if (!at_deadline) return Result::Incomplete;
-            out.push_back(key(27, 0x01));
-            pos = start + 1;
-            return Result::Done;
+    if (was == State::Escape) {
+        if (string_before_esc_ != StringKind::None) {
+            // The ESC of a string's ST, cut off: the string is dropped, and a '\' that
+            // still comes is its rest.
+            enter(State::Ground);
+            tail_until_ = last_ + kLateWindow;
+            tail_kind_ = TailKind::Backslash;
+            return;
         }
-        const auto third = static_cast<std::uint8_t>(held_[start + 2]);
-        if (third == '[') return decode_csi(start, pos = start + 3, true, at_deadline, out);
-        if (third == 'O') return decode_ss3(start, pos = start + 3, true, at_deadline, out);
-        out.push_back(key(27, 0x01));
-        pos = start + 1;
-        return Result::Done;
+        const bool twice = alt_;
+        enter(State::Ground);
+        if (twice) emit_esc_key(out);
+        emit_esc_key(out);
+        tail_until_ = last_ + kLateWindow;
+        tail_kind_ = TailKind::Lone;
+        return;
     }
-    if (next == ']' || next == 'P' || next == '_' || next == '^' || next == 'X') {
-        // OSC, DCS, APC, PM and SOS strings (replies and reports of the terminal, never a
-        // key) run to BEL or ST (ESC \) and are dropped whole. One that meets another ESC,
-        // or has not ended by the time-out, was an Alt key after all (Alt-], Alt-P ...).
-        bool ended = false, key = false;
-        std::size_t i = start + 2;
-        for (; i < held_.size() && !ended && !key; ++i) {
-            const auto c = static_cast<std::uint8_t>(held_[i]);
-            if (c == 0x07) {
-                ended = true;
-            } else if (c == kEsc && i + 1 < held_.size()) {
-                ended = held_[i + 1] == '\\';
-                key = !ended;
-                i += ended ? 1 : 0;
-            } else if (c == kEsc) {
-                break;  // ST may be on its way
+    if (tail_ && replayable_ && tail_lone_ && replay_count_ == 1) {
+        replay_tail(out);  // a '[', ']' or 'P' typed after Esc, and nothing after it
+        return;
+    }
+    const bool was_tail = tail_;
+    const std::uint8_t intro = intro_;
+    const bool empty_string = is_string(was) && string_length_ == 0;
+    const bool twice = alt_;
+    enter(State::Ground);
+    if (was_tail) return;
+    if (empty_string) {
+        // ESC ] and nothing more: Alt-] (and so on); what follows may still be a reply's rest.
+        if (twice) emit_esc_key(out);
+        alt_key(intro, out);
+        tail_until_ = last_ + kLateWindow;
+        tail_kind_ = intro == ']' ? TailKind::OscBody : intro == 'P' ? TailKind::DcsBody : TailKind::StringBody;
+    } else if (was == State::CsiEntry || was == State::Ss3 || was == State::LinuxFn) {
+        // ESC [, ESC O or CSI [ and nothing more: the rest may still come.
+        tail_until_ = last_ + kLateWindow;
+        tail_kind_ = was == State::CsiEntry ? TailKind::CsiBody
+                     : was == State::Ss3    ? TailKind::Ss3Body
+                                            : TailKind::LinuxBody;
+    }
+}
+
+void TerminalDecoder::enter(State next) {
+    if (next == State::Escape) {
+        string_before_esc_ = string_;
+        if (string_before_esc_ == StringKind::None) tail_ = false;
+        string_ = StringKind::None;
+        alt_ = false;
+        utf8_need_ = 0;
+        drop_char_ = false;
+        state_ = next;
+        return;
+    }
+    string_before_esc_ = StringKind::None;
+    switch (next) {
+    case State::Ground:
+        tail_ = replayable_ = false;
+        string_ = StringKind::None;
+        alt_ = false;
+        break;
+    case State::CsiEntry:
+    case State::Ss3: clear_sequence(); break;
+    case State::DcsEntry:
+        clear_sequence();
+        string_ = StringKind::Dcs;
+        string_length_ = 0;
+        data_.clear();
+        break;
+    case State::OscString:
+        string_ = StringKind::Osc;
+        string_length_ = 0;
+        overflow_ = false;
+        data_.clear();
+        break;
+    case State::SosPmApcString:
+        string_ = StringKind::Other;
+        string_length_ = 0;
+        break;
+    case State::DcsPassthrough: data_.clear(); break;
+    case State::DcsIgnore: overflow_ = true; break;
+    case State::X10: x10_count_ = 0; break;
+    default: break;
+    }
+    state_ = next;
+}
+
+// Whether the byte after a '[', 'O', ']' or 'P' typed right after a timed-out Esc goes on
+// with a tail (a report, reply or key of the terminal); if not, they were typed text.
+bool TerminalDecoder::tail_accepts(std::uint8_t b) const {
+    if (b == 0x18 || b == 0x1A) return true;
+    switch (state_) {
+    case State::CsiEntry: return b >= 0x20 && b <= 0x7E;  // a bare final is judged at dispatch
+    case State::Ss3: return ss3_tail_byte(b);
+    case State::OscString: return b >= '0' && b <= '9';   // replies are OSC n ; ...
+    case State::DcsEntry: return b >= 0x30 && b <= 0x3F;  // replies begin with a parameter
+    default: return true;
+    }
+}
+
+void TerminalDecoder::begin_tail(State s, std::uint8_t b) {
+    enter(s);
+    intro_ = b;
+    tail_ = true;
+    tail_lone_ = false;
+    replayable_ = true;
+    replay_count_ = 0;
+}
+
+void TerminalDecoder::replay_tail(std::vector<InputEvent>& out) {
+    const std::size_t n = replay_count_;
+    const auto bytes = replay_;
+    enter(State::Ground);
+    utf8_need_ = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t b = bytes[i];
+        switch (kTable[static_cast<std::size_t>(State::Ground)][b].act) {
+        case Act::Print: print(b, out); break;
+        case Act::Text: text_byte(b, out); break;
+        default: execute(b, out); break;
+        }
+    }
+}
+
+void TerminalDecoder::step(std::uint8_t b, std::vector<InputEvent>& out) {
+    // The byte after a timed-out Esc (or a cut-off sequence) may begin or go on with the
+    // tail of a report or reply.
+    if (tail_until_ != 0) {
+        const bool open = last_ < tail_until_ && state_ == State::Ground && !paste_;
+        const TailKind kind = tail_kind_;
+        tail_until_ = 0;
+        tail_kind_ = TailKind::None;
+        if (open) {
+            switch (kind) {
+            case TailKind::Backslash:
+                if (b == '\\') return;
+                break;
+            case TailKind::Lone:
+                if (b == '[' || b == 'O' || b == ']' || b == 'P') {
+                    begin_tail(b == '[' ? State::CsiEntry : b == 'O' ? State::Ss3
+                               : b == ']' ? State::OscString : State::DcsEntry, b);
+                    tail_lone_ = true;
+                    replay_[replay_count_++] = b;
+                    return;
+                }
+                break;
+            case TailKind::CsiBody:
+                if (b >= 0x20 && b <= 0x7E) begin_tail(State::CsiEntry, '[');
+                break;
+            case TailKind::Ss3Body:
+                if (b >= 0x30 && b <= 0x7E) begin_tail(State::Ss3, 'O');
+                break;
+            case TailKind::LinuxBody:
+                if (b >= 'A' && b <= 'E') return;
+                break;
+            case TailKind::OscBody:
+                if (b >= '0' && b <= '9') begin_tail(State::OscString, ']');
+                break;
+            case TailKind::DcsBody:
+                if (b >= 0x30 && b <= 0x3F) begin_tail(State::DcsEntry, 'P');
+                break;
+            case TailKind::StringBody:
+                if (b >= 0x20 && b <= 0x7E) begin_tail(State::SosPmApcString, '_');
+                break;
+            case TailKind::None: break;
             }
         }
-        if (ended) {
-            pos = i;
-            return Result::Done;
-        }
-        if (!key && !at_deadline) {
-            pos = start;
-            return Result::Incomplete;
-        }
     }
-    pos = start + 1;
-    const Result r = decode_text(pos, true, at_deadline, out);
-    if (r == Result::Incomplete) pos = start;
-    return r;
-}
-
-TerminalDecoder::Result TerminalDecoder::decode_csi(std::size_t start, std::size_t& pos, bool alt,
-                                                    bool at_deadline,
-                                                    std::vector<InputEvent>& out) {
-    const std::size_t body = pos;
-    auto incomplete = [&]() {
-        if (!at_deadline) {
-            pos = start;
-            return Result::Incomplete;
-        }
-        pos = held_.size();  // an incomplete sequence is dropped whole
-        return Result::Done;
-    };
-    if (body >= held_.size()) return incomplete();
-    const auto first = static_cast<std::uint8_t>(held_[body]);
-
-    if (first == '[') {
-        // The Linux console's F1-F5: CSI [ A .. CSI [ E.
-        if (body + 1 >= held_.size()) return incomplete();
-        const auto f = static_cast<std::uint8_t>(held_[body + 1]);
-        if (f >= 'A' && f <= 'E') {
-            function_key(f - 'A' + 1, alt ? kAlt : 0, out);
-            pos = body + 2;
+    if (tail_ && replayable_) {
+        if (tail_lone_ && replay_count_ == 1 && !tail_accepts(b)) {
+            replay_tail(out);
+        } else if (replay_count_ < kMaxReplay) {
+            replay_[replay_count_++] = b;
         } else {
-            pos = (f >= 0x40 && f <= 0x7E) ? body + 2 : body + 1;
+            replayable_ = false;
         }
-        return Result::Done;
-    }
-    if (first == 'M') {
-        // X10-encoded mouse report: three raw bytes follow.
-        if (body + 3 >= held_.size()) return incomplete();
-        const int b = static_cast<std::uint8_t>(held_[body + 1]) - 32;
-        const int x = static_cast<std::uint8_t>(held_[body + 2]) - 32;
-        const int y = static_cast<std::uint8_t>(held_[body + 3]) - 32;
-        mouse_report(b, x, y, false, out);
-        pos = body + 4;
-        return Result::Done;
     }
 
-    std::size_t i = body;
-    while (i < held_.size()) {
-        const auto c = static_cast<std::uint8_t>(held_[i]);
-        if (c >= 0x30 && c <= 0x3F) {
-            ++i;
-            continue;
+    const State from = state_;
+    if (from == State::Escape && is_string(kTable[static_cast<std::size_t>(from)][b].next)) intro_ = b;
+    if (is_string(from) && ++string_length_ > kMaxData) overflow_ = true;  // longer than any reply
+    const Transition t = kTable[static_cast<std::size_t>(from)][b];
+    State next = t.next;
+    switch (t.act) {
+    case Act::None: break;
+    case Act::Execute:
+        if (from == State::Ground) utf8_need_ = 0;
+        execute(b, out);
+        break;
+    case Act::Print:
+        utf8_need_ = 0;
+        drop_char_ = false;
+        print(b, out);
+        break;
+    case Act::Text: text_byte(b, out); break;
+    case Act::Cancel:
+        utf8_need_ = 0;
+        execute(b, out);
+        break;
+    case Act::Param: param(b); break;
+    case Act::Marker:
+        if (marker_ == 0) marker_ = static_cast<char>(b);
+        break;
+    case Act::Collect: collect(b); break;
+    case Act::CsiDollar:
+        if (family_ == KeyFamily::Rxvt && marker_ == 0 && intermediate_count_ == 0) {
+            csi_dispatch(b, out);
+            next = State::Ground;
+        } else {
+            collect(b);
+            next = State::CsiIntermediate;
         }
         break;
-    }
-    const std::size_t params_end = i;
-    const Params p = parse_params(held_, body, params_end);
-    bool intermediates = false;
-    while (i < held_.size()) {
-        const auto c = static_cast<std::uint8_t>(held_[i]);
-        // rxvt ends Shift-modified keys with '$', which is otherwise an intermediate byte.
-        if (c == '$' && !intermediates && p.marker == 0) break;
-        if (c >= 0x20 && c <= 0x2F) {
-            intermediates = true;
-            ++i;
-            continue;
+    case Act::CsiDispatch: csi_dispatch(b, out); break;
+    case Act::X10Start:
+        if (family_ == KeyFamily::St) {
+            csi_dispatch(b, out);  // st's Ctrl-Delete; st reports the mouse as SGR
+            next = State::Ground;
         }
         break;
-    }
-    if (i >= held_.size()) return incomplete();
-    const auto final_byte = static_cast<std::uint8_t>(held_[i]);
-    if (!(final_byte >= 0x40 && final_byte <= 0x7E) && final_byte != '$') {
-        pos = i;  // not a sequence after all: drop what was read, go on at this byte
-        return Result::Done;
-    }
-    pos = i + 1;
-    if (intermediates) return Result::Done;
-
-    if (p.marker == '<') {
-        if ((final_byte == 'M' || final_byte == 'm') && p.count >= 3) {
-            mouse_report(p.value[0], p.value[1], p.value[2], final_byte == 'm', out);
+    case Act::X10Byte:
+        x10_[x10_count_++] = b;
+        if (x10_count_ == 3) {
+            x10_report(out);
+            next = State::Ground;
         }
-        return Result::Done;
-    }
-    if (p.marker != 0) return Result::Done;
-
-    int mods = p.at(1, 1) - 1;
-    if (alt) mods |= kAlt;
-    switch (final_byte) {
-    case 'A': edit_key(Up, mods, out); break;
-    case 'B': edit_key(Down, mods, out); break;
-    case 'C': edit_key(Right, mods, out); break;
-    case 'D': edit_key(Left, mods, out); break;
-    case 'H': edit_key(Home, mods, out); break;
-    case 'F': edit_key(End, mods, out); break;
-    case 'E':
-    case 'G': edit_key(Begin, mods, out); break;
-    case 'P': case 'Q': case 'R': case 'S': function_key(final_byte - 'P' + 1, mods, out); break;
-    case 'Z': out.push_back(extended(0x0F)); break;  // Shift-Tab
-    case 'a': edit_key(Up, mods | kShift, out); break;  // rxvt Shift-arrows
-    case 'b': edit_key(Down, mods | kShift, out); break;
-    case 'c': edit_key(Right, mods | kShift, out); break;
-    case 'd': edit_key(Left, mods | kShift, out); break;
-    case '~': case '$': case '^': case '@': tilde_key(p, static_cast<char>(final_byte), alt, family_, out); break;
-    case 'u':
-        if (p.count >= 2 && p.sub[1] == 3) break;  // key release
-        coded_key(p.at(0, 0), mods, family_, out);
         break;
-    default: break;
+    case Act::LinuxFn: linux_fn(b, out); break;
+    case Act::Ss3Dispatch: ss3_dispatch(b, out); break;
+    case Act::EscDispatch:
+        if (alt_) emit_esc_key(out);  // ESC ESC x: Esc, then Alt-x
+        alt_key(b, out);
+        break;
+    case Act::EscEsc:
+        if (string_before_esc_ != StringKind::None) {
+            string_before_esc_ = StringKind::None;  // not an ST: the string is dropped
+            tail_ = false;
+        } else if (alt_) {
+            emit_esc_key(out);
+        } else {
+            alt_ = true;
+        }
+        break;
+    case Act::EscText:
+        if (alt_) emit_esc_key(out);
+        enter(State::Ground);
+        drop_char_ = true;
+        text_byte(b, out);
+        return;
+    case Act::EscBackslash:
+        if (string_before_esc_ != StringKind::None) {
+            string_end(out);
+        } else {
+            if (alt_) emit_esc_key(out);
+            alt_key(b, out);
+        }
+        break;
+    case Act::DcsHook: dcs_final_ = static_cast<char>(b); break;
+    case Act::StringPut: string_put(b); break;
+    case Act::StringEnd: string_end(out); break;
     }
-    return Result::Done;
+    if (from == State::Escape && alt_ && is_string(next)) emit_esc_key(out);  // ESC ESC ]
+    if (next != State::Count && state_ == from) enter(next);
 }
 
-TerminalDecoder::Result TerminalDecoder::decode_ss3(std::size_t start, std::size_t& pos, bool alt,
-                                                    bool at_deadline,
-                                                    std::vector<InputEvent>& out) {
-    std::size_t i = pos;
-    int modifier = 0;
-    while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9') {
-        if (modifier < 1000) modifier = modifier * 10 + (held_[i] - '0');
-        ++i;
-    }
-    if (i >= held_.size()) {
-        if (!at_deadline) {
-            pos = start;
-            return Result::Incomplete;
+// ---------------------------------------------------------------------------------------
+// Actions.
+
+void TerminalDecoder::execute(std::uint8_t b, std::vector<InputEvent>& out) {
+    if (paste_) {
+        // Inside a paste, Tab, CR and LF move to the next field as typing Tab does;
+        // every other control is dropped.
+        if (b == 0x09 || b == 0x0D || b == 0x0A) {
+            InputEvent e;
+            e.ch = 9;
+            e.scan = 0x0F;
+            out.push_back(e);
         }
-        pos = held_.size();
-        return Result::Done;
+        return;
     }
-    const auto f = static_cast<std::uint8_t>(held_[i]);
-    if (f < 0x40 || f > 0x7E) {
-        pos = i;
-        return Result::Done;
+    switch (b) {
+    case 0x00: emit_key(0, 0x03, out); return;  // Ctrl-2 / Ctrl-Space
+    case 0x08:
+    case 0x7F: emit_key(8, 0x0E, out); return;  // Backspace, whichever byte it sends
+    default: emit_key(b, pc::scan_code_of(b), out); return;
     }
-    pos = i + 1;
-    int mods = modifier > 0 ? modifier - 1 : 0;
-    if (alt) mods |= kAlt;
-    // PuTTY sends Ctrl-arrows in the other cursor mode: SS3 arrows are Ctrl-arrows there.
-    const bool putty_ctrl = family_ == KeyFamily::Putty && modifier == 0;
-    switch (f) {
-    case 'A': edit_key(Up, putty_ctrl ? mods | kCtrl : mods, out); break;
-    case 'B': edit_key(Down, putty_ctrl ? mods | kCtrl : mods, out); break;
-    case 'C': edit_key(Right, putty_ctrl ? mods | kCtrl : mods, out); break;
-    case 'D': edit_key(Left, putty_ctrl ? mods | kCtrl : mods, out); break;
-    case 'H': edit_key(Home, mods, out); break;
-    case 'F': edit_key(End, mods, out); break;
-    case 'E': edit_key(Begin, mods, out); break;
-    case 'P': case 'Q': case 'R': case 'S': function_key(f - 'P' + 1, mods, out); break;
-    case 'a': edit_key(Up, mods | kCtrl, out); break;  // rxvt Ctrl-arrows
-    case 'b': edit_key(Down, mods | kCtrl, out); break;
-    case 'c': edit_key(Right, mods | kCtrl, out); break;
-    case 'd': edit_key(Left, mods | kCtrl, out); break;
-    // The keypad in application mode.
-    case 'M': out.push_back(key(13, 0x1C)); break;
-    case 'j': out.push_back(key('*', 0x37)); break;
-    case 'k': out.push_back(key('+', 0x4E)); break;
-    case 'l': out.push_back(key(',', 0x33)); break;
-    case 'm': out.push_back(key('-', 0x4A)); break;
-    case 'n': out.push_back(key('.', 0x53)); break;
-    case 'o': out.push_back(key('/', 0x35)); break;
-    case 'X': out.push_back(key('=', 0x0D)); break;
-    case 'p': case 'q': case 'r': case 's': case 't': case 'u': case 'v': case 'w': case 'x': case 'y': {
-        constexpr std::uint8_t kKeypadScans[] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                                 0x4C, 0x4D, 0x47, 0x48, 0x49};
-        out.push_back(key(static_cast<std::uint8_t>('0' + (f - 'p')), kKeypadScans[f - 'p']));
-        break;
-    }
-    default: break;
-    }
-    return Result::Done;
 }
 
-TerminalDecoder::Result TerminalDecoder::decode_text(std::size_t& pos, bool alt, bool at_deadline,
-                                                     std::vector<InputEvent>& out) {
-    const auto b = static_cast<std::uint8_t>(held_[pos]);
-    if (b < 0x80) {
-        if (alt) alt_key(b, family_, out);
-        else plain_key(b, out);
-        ++pos;
-        return Result::Done;
-    }
+void TerminalDecoder::print(std::uint8_t b, std::vector<InputEvent>& out) { emit_text(b, out); }
+
+void TerminalDecoder::text_byte(std::uint8_t b, std::vector<InputEvent>& out) {
     if (!utf8_) {
-        // Bytes of another character set go to the PC unchanged.
-        if (!alt) out.push_back(key(b, 0));
-        ++pos;
-        return Result::Done;
+        // A byte of code page 437: the character it stands for, folded.
+        if (!drop_char_) emit_text(cp437_to_unicode(b), out);
+        drop_char_ = false;
+        return;
     }
-    int length;
-    char32_t cp;
+    if (utf8_need_ > 0) {
+        if (b >= utf8_lo_ && b <= utf8_hi_) {
+            utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3Fu);
+            utf8_lo_ = 0x80;
+            utf8_hi_ = 0xBF;
+            if (--utf8_need_ == 0) {
+                if (!drop_char_) emit_text(utf8_cp_, out);
+                drop_char_ = false;
+            }
+            return;
+        }
+        // A broken character is dropped; this byte begins afresh.
+        utf8_need_ = 0;
+        drop_char_ = false;
+    }
+    // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+    utf8_lo_ = 0x80;
+    utf8_hi_ = 0xBF;
     if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        cp = b & 0x1F;
+        utf8_need_ = 1;
+        utf8_cp_ = b & 0x1Fu;
     } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        cp = b & 0x0F;
+        utf8_need_ = 2;
+        utf8_cp_ = b & 0x0Fu;
+        if (b == 0xE0) utf8_lo_ = 0xA0;
+        if (b == 0xED) utf8_hi_ = 0x9F;
     } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        cp = b & 0x07;
+        utf8_need_ = 3;
+        utf8_cp_ = b & 0x07u;
+        if (b == 0xF0) utf8_lo_ = 0x90;
+        if (b == 0xF4) utf8_hi_ = 0x8F;
     } else {
-        ++pos;  // not the first byte of a character: dropped
-        return Result::Done;
+        drop_char_ = false;  // a stray continuation byte or no UTF-8 at all: dropped
     }
-    for (int k = 1; k < length; ++k) {
-        if (pos + static_cast<std::size_t>(k) >= held_.size()) {
-            if (!at_deadline) return Result::Incomplete;
-            pos = held_.size();
-            return Result::Done;
-        }
-        const auto c = static_cast<std::uint8_t>(held_[pos + static_cast<std::size_t>(k)]);
-        std::uint8_t lo = 0x80, hi = 0xBF;
-        if (k == 1) {
-            // No overlong forms, no surrogates, nothing past U+10FFFF.
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        }
-        if (c < lo || c > hi) {
-            pos += static_cast<std::size_t>(k);  // the broken start is dropped; go on at c
-            return Result::Done;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    pos += static_cast<std::size_t>(length);
-    const int cp437 = cp437_from_unicode(cp);
-    if (cp437 >= 0 && !alt) out.push_back(key(static_cast<std::uint8_t>(cp437), 0));
-    return Result::Done;
 }
 
-void TerminalDecoder::mouse_report(int b, int x, int y, bool release,
-                                   std::vector<InputEvent>& out) {
-    if (pointer_known_ && (x != pointer_x_ || y != pointer_y_)) {
+void TerminalDecoder::param(std::uint8_t b) {
+    if (param_count_ == 0) param_count_ = 1;
+    if (overflow_) return;
+    if (b == ';') {
+        if (param_count_ == kMaxParams) {
+            overflow_ = true;
+            return;
+        }
+        ++param_count_;
+        in_sub_ = sub_seen_ = false;
+    } else if (b == ':') {
+        // Only the first sub-parameter is kept (kitty's event type after the modifiers).
+        if (in_sub_) sub_seen_ = true;
+        in_sub_ = true;
+    } else {
+        const std::size_t i = param_count_ - 1;
+        if (!in_sub_) {
+            params_[i] = saturating_digit(params_[i], b);
+        } else if (!sub_seen_) {
+            subs_[i] = saturating_digit(subs_[i], b);
+        }
+    }
+}
+
+void TerminalDecoder::collect(std::uint8_t b) {
+    if (intermediate_count_ == kMaxIntermediates) {
+        overflow_ = true;
+        return;
+    }
+    intermediates_[intermediate_count_++] = static_cast<char>(b);
+}
+
+void TerminalDecoder::string_put(std::uint8_t b) {
+    if (string_ == StringKind::Other) return;
+    if (data_.size() < kMaxData) data_ += static_cast<char>(b);
+}
+
+void TerminalDecoder::string_end(std::vector<InputEvent>& out) {
+    const StringKind kind = state_ == State::OscString ? StringKind::Osc : string_before_esc_;
+    if (overflow_ || kind == StringKind::Other || kind == StringKind::None) return;
+    TerminalReply r;
+    r.data = data_;
+    if (kind == StringKind::Osc) {
+        r.type = TerminalReply::Type::Osc;
+    } else {
+        r.type = TerminalReply::Type::Dcs;
+        r.marker = marker_;
+        r.intermediates.assign(intermediates_.data(), intermediate_count_);
+        r.final = dcs_final_;
+        r.params.assign(params_.begin(), params_.begin() + static_cast<std::ptrdiff_t>(param_count_));
+    }
+    emit_reply(std::move(r), out);
+}
+
+void TerminalDecoder::csi_dispatch(std::uint8_t final_byte, std::vector<InputEvent>& out) {
+    if (overflow_) return;
+    if (marker_ == '<') {
+        if ((final_byte == 'M' || final_byte == 'm') && param_count_ >= 3 && intermediate_count_ == 0)
+            mouse_report(params_[0], params_[1], params_[2], final_byte == 'm', out);
+        return;
+    }
+    const bool dollar_y = intermediate_count_ == 1 && intermediates_[0] == '$' && final_byte == 'y';
+    const bool status = intermediate_count_ == 0 && final_byte == 'n';
+    const bool cursor_report = marker_ == 0 && intermediate_count_ == 0 && final_byte == 'R' &&
+                               param_count_ == 2 && cursor_reports_awaited_ > 0;
+    if (marker_ != 0 || dollar_y || status || cursor_report) {
+        if (cursor_report) --cursor_reports_awaited_;
+        TerminalReply r;
+        r.type = TerminalReply::Type::Csi;
+        r.marker = marker_;
+        r.intermediates.assign(intermediates_.data(), intermediate_count_);
+        r.final = static_cast<char>(final_byte);
+        r.params.assign(params_.begin(), params_.begin() + static_cast<std::ptrdiff_t>(param_count_));
+        emit_reply(std::move(r), out);
+        return;
+    }
+    if (intermediate_count_ == 0 && final_byte == '~' && param_count_ == 1 &&
+        (params_[0] == 200 || params_[0] == 201)) {
+        paste_ = params_[0] == 200;
+        digit_until_ = 0;
+        return;
+    }
+    if (tail_) {
+        // The late tail of a key is dropped; a bracket and a letter that make no key were
+        // typed.
+        const bool focus_report = final_byte == 'I' || final_byte == 'O';
+        if (param_count_ == 0 && intermediate_count_ == 0 && replayable_ && !focus_report &&
+            find_key(family_, '[', final_byte, kNone, true) == nullptr)
+            replay_tail(out);
+        return;
+    }
+    if (intermediate_count_ != 0) return;
+    if (paste_) return;
+    key_token('[', final_byte, out);
+}
+
+void TerminalDecoder::ss3_dispatch(std::uint8_t final_byte, std::vector<InputEvent>& out) {
+    if (paste_ || tail_) return;
+    key_token('O', final_byte, out);
+}
+
+void TerminalDecoder::x10_report(std::vector<InputEvent>& out) {
+    const int b = x10_[0] - 32, x = x10_[1] - 32, y = x10_[2] - 32;
+    if (tail_ && replayable_ && (b >= 64 || x < 1 || y < 1)) {
+        replay_tail(out);  // "[M" and letters typed after Esc
+        return;
+    }
+    mouse_report(b, x, y, false, out);
+}
+
+void TerminalDecoder::linux_fn(std::uint8_t b, std::vector<InputEvent>& out) {
+    if (paste_ || tail_) return;
+    if (b >= 'A' && b <= 'E') {
+        const std::uint8_t scan = function_scan(b - 'A' + 1, alt_ ? kAlt : 0);
+        emit_key(0, scan, out);
+    }
+}
+
+void TerminalDecoder::key_token(char intro, std::uint8_t final_byte, std::vector<InputEvent>& out) {
+    if (param_count_ >= 2 && subs_[1] == 3) return;  // kitty: a key released
+    int number = param_count_ == 0 ? kNone : params_[0];
+    bool bare = param_count_ < 2;
+    int mods = 0;
+    if (intro == '[') {
+        if (param_count_ >= 2 && params_[1] >= 1) mods = (params_[1] - 1) & kModMask;
+    } else {
+        // konsole's SS3 with a modifier: ESC O 5 P.
+        if (param_count_ >= 1 && params_[0] >= 1) mods = (params_[0] - 1) & kModMask;
+        bare = param_count_ == 0;
+        number = kNone;
+    }
+    if (alt_) mods |= kAlt;
+    if (intro == '[' && family_ == KeyFamily::Rxvt &&
+        (final_byte == '$' || final_byte == '^' || final_byte == '@')) {
+        // rxvt's modified editing and function keys: CSI n $ (Shift), ^ (Ctrl), @ (both).
+        mods |= final_byte == '$' ? kShift : final_byte == '^' ? kCtrl : kCtrl | kShift;
+        final_byte = '~';
+        bare = false;
+    }
+    const KeyRow* row = find_key(family_, intro, final_byte, number, bare);
+    if (row == nullptr) return;
+    mods |= row->mods;
+    switch (row->op) {
+    case Op::Edit: {
+        const std::uint8_t scan = edit_scan(row->arg, mods);
+        if (scan != 0) emit_key(0, scan, out);
+        return;
+    }
+    case Op::Fn: emit_key(0, function_scan(row->arg, mods), out); return;
+    case Op::Fixed:
+        if (row->arg >= 0x20 && row->arg <= 0x7E) {
+            emit_printable(row->arg, row->scan, out);
+        } else {
+            emit_key(row->arg, row->scan, out);
+        }
+        return;
+    case Op::Coded: coded_key(number == kNone ? 0 : number, mods, out); return;
+    case Op::OtherKeys:
+        if (param_count_ >= 3) coded_key(params_[2], mods, out);
+        return;
+    }
+}
+
+// A key given by its character code and modifiers (kitty's CSI u, modifyOtherKeys).
+void TerminalDecoder::coded_key(int code, int mods, std::vector<InputEvent>& out) {
+    const bool alt = alt_of(mods);
+    const bool ctrl = (mods & kCtrl) != 0;
+    const bool shift = (mods & kShift) != 0;
+    switch (code) {
+    case 9:
+        if (alt) emit_key(0, 0xA5, out);
+        else if (ctrl) emit_key(0, 0x94, out);
+        else if (shift) emit_key(0, 0x0F, out);
+        else emit_key(9, 0x0F, out);
+        return;
+    case 13:
+        if (alt) emit_key(0, 0x1C, out);
+        else emit_key(ctrl ? 10 : 13, 0x1C, out);
+        return;
+    case 27:
+        if (alt) emit_key(0, 0x01, out);
+        else emit_esc_key(out);
+        return;
+    case 8:
+    case 127:
+        if (alt) emit_key(0, 0x0E, out);
+        else emit_key(ctrl ? 127 : 8, 0x0E, out);
+        return;
+    case 32: emit_printable(' ', 0x39, out); return;
+    default: break;
+    }
+    if (code >= kKittyKeypadFirst && code <= kKittyKeypadLast) {
+        const KittyKeypad& k = kKittyKeypad[code - kKittyKeypadFirst];
+        if (k.edit) {
+            const std::uint8_t scan = edit_scan(k.arg, mods);
+            if (scan != 0) emit_key(0, scan, out);
+        } else if (k.arg == 13) {
+            emit_key(13, 0x1C, out);
+        } else {
+            emit_printable(k.arg, k.scan, out);
+        }
+        return;
+    }
+    if (code < 33 || code > 126) return;
+    auto ch = static_cast<std::uint8_t>(code);
+    if (alt) {
+        alt_key(ch, out);
+        return;
+    }
+    if (ctrl) {
+        if (ch >= 'a' && ch <= 'z') emit_key(static_cast<std::uint8_t>(ch - 'a' + 1), pc::scan_code_of(ch), out);
+        else if (ch >= 'A' && ch <= 'Z') emit_key(static_cast<std::uint8_t>(ch - 'A' + 1), pc::scan_code_of(ch), out);
+        else if (ch == '2' || ch == '@') emit_key(0, 0x03, out);
+        else if (ch == '6' || ch == '^') emit_key(0x1E, 0x07, out);
+        else if (ch == '-' || ch == '_') emit_key(0x1F, 0x0C, out);
+        else if (ch == '[') emit_key(0x1B, 0x1A, out);
+        else if (ch == '\\') emit_key(0x1C, 0x2B, out);
+        else if (ch == ']') emit_key(0x1D, 0x1B, out);
+        return;
+    }
+    if (shift && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+    emit_printable(ch, pc::scan_code_of(ch), out);
+}
+
+// A byte typed with Alt (ESC and the byte, or a coded key with Alt).
+void TerminalDecoder::alt_key(std::uint8_t b, std::vector<InputEvent>& out) {
+    switch (b) {
+    case 0x7F:
+    case 0x08: emit_key(0, 0x0E, out); return;  // Alt-Backspace
+    case 0x0D: emit_key(0, 0x1C, out); return;  // Alt-Enter
+    case 0x09:
+        // The Linux console's keymaps send Shift-Tab as ESC Tab.
+        emit_key(0, family_ == KeyFamily::Linux ? 0x0F : 0xA5, out);
+        return;
+    case ' ': emit_printable(' ', 0x39, out); return;
+    default: break;
+    }
+    if (b >= '0' && b <= '9') {
+        // Alt+digit (and Esc, digit) is F1..F10, 0 being F10: for terminals that keep the
+        // function keys for themselves.
+        emit_key(0, function_scan(b == '0' ? 10 : b - '0', 0), out);
+        return;
+    }
+    if (b < 0x20 || b >= 0x7F) return;
+    const std::uint8_t s = pc::scan_code_of(b);
+    if (s >= 0x02 && s <= 0x0B) {
+        emit_key(0, static_cast<std::uint8_t>(s + 0x76), out);  // Alt-1 .. Alt-0 (shifted)
+    } else if (s == 0x0C) {
+        emit_key(0, 0x82, out);  // Alt-minus
+    } else if (s == 0x0D) {
+        emit_key(0, 0x83, out);  // Alt-equals
+    } else if (s != 0) {
+        emit_key(0, s, out);
+    }
+}
+
+void TerminalDecoder::mouse_report(int b, int x, int y, bool release, std::vector<InputEvent>& out) {
+    if (paste_) return;
+    // A report's tail that came after the Esc time-out moves nothing and presses nothing;
+    // a release still lets go, so that no button stays held.
+    const bool late = tail_;
+    if (pointer_known_ && (x != pointer_x_ || y != pointer_y_) && !late) {
         InputEvent e;
         e.kind = InputEvent::Kind::MouseMove;
         e.dx = x - pointer_x_;
@@ -564,25 +1040,71 @@ void TerminalDecoder::mouse_report(int b, int x, int y, bool release,
     pointer_x_ = x;
     pointer_y_ = y;
     if ((b & (64 | 128)) != 0) return;  // wheel and extra buttons
+    if ((b & 32) != 0) return;          // motion: buttons come from presses and releases only
     const int low = b & 3;
-    const bool motion = (b & 32) != 0;
     // Terminal buttons 1, 2, 3 are left, middle, right; the driver's bits are left, right, middle.
     const std::uint8_t bit = low == 0 ? 1 : low == 1 ? 4 : low == 2 ? 2 : 0;
-    std::uint8_t buttons = buttons_;
-    if (release) {
-        buttons = bit != 0 ? static_cast<std::uint8_t>(buttons & ~bit) : 0;
-    } else if (low == 3) {
-        buttons = 0;  // motion with no button held, or an X10 release
-    } else if (motion || bit != 0) {
-        buttons = static_cast<std::uint8_t>(buttons | bit);
+    std::uint8_t buttons;
+    if (release || low == 3) {
+        buttons = release && bit != 0 ? static_cast<std::uint8_t>(buttons_ & ~bit) : 0;
+    } else {
+        if (late) return;
+        buttons = static_cast<std::uint8_t>(buttons_ | bit);
     }
-    if (buttons != buttons_) {
-        buttons_ = buttons;
-        InputEvent e;
-        e.kind = InputEvent::Kind::MouseButtons;
-        e.buttons = buttons;
-        out.push_back(e);
+    buttons_ = buttons;
+    InputEvent e;
+    e.kind = InputEvent::Kind::MouseButtons;
+    e.buttons = buttons;
+    out.push_back(e);
+}
+
+// ---------------------------------------------------------------------------------------
+// Output, through the paste and the windows after an Esc.
+
+void TerminalDecoder::emit_key(std::uint8_t ch, std::uint8_t scan, std::vector<InputEvent>& out) {
+    if (paste_) return;
+    digit_until_ = 0;
+    InputEvent e;
+    e.ch = ch;
+    e.scan = scan;
+    out.push_back(e);
+}
+
+void TerminalDecoder::emit_printable(std::uint8_t ch, std::uint8_t scan, std::vector<InputEvent>& out) {
+    const bool digit_is_fn = !paste_ && last_ < digit_until_ && ch >= '0' && ch <= '9';
+    digit_until_ = 0;
+    InputEvent e;
+    if (digit_is_fn) {
+        e.scan = function_scan(ch == '0' ? 10 : ch - '0', 0);
+    } else {
+        e.ch = ch;
+        e.scan = scan;
     }
+    out.push_back(e);
+}
+
+void TerminalDecoder::emit_text(char32_t ch, std::vector<InputEvent>& out) {
+    const char plain = fold_to_ascii(ch);
+    if (plain == 0) return;
+    const auto c = static_cast<std::uint8_t>(plain);
+    emit_printable(c, pc::scan_code_of(c), out);
+}
+
+void TerminalDecoder::emit_esc_key(std::vector<InputEvent>& out) {
+    if (paste_) return;
+    InputEvent e;
+    e.ch = 27;
+    e.scan = 0x01;
+    out.push_back(e);
+    digit_until_ = last_ + kLateWindow;
+}
+
+void TerminalDecoder::emit_reply(TerminalReply reply, std::vector<InputEvent>& out) {
+    if (paste_) return;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Reply;
+    e.reply = std::move(reply);
+    out.push_back(e);
 }
 
 }  // namespace host

@@ -254,6 +254,7 @@ bool TerminalHost::apply_events() {
         case InputEvent::Kind::Key: pc::push_key(e.ch, e.scan); break;
         case InputEvent::Kind::MouseMove: pc::mouse_move_cells(e.dx, e.dy); break;
         case InputEvent::Kind::MouseButtons: pc::mouse_set_buttons(e.buttons); break;
+        case InputEvent::Kind::Reply: break;  // no query is sent yet
         }
         any = true;
     }

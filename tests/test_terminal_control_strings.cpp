@@ -1,5 +1,6 @@
 // Control strings a terminal may send (OSC, DCS, APC, PM, SOS: replies and reports, never a
-// key) are dropped whole, however they are split, and leave no characters in a field.
+// key) are consumed whole, however they are split, and leave no characters in a field. OSC
+// and DCS strings are handed over as replies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,19 @@ InputEvent Key(std::uint8_t ch, std::uint8_t scan) {
     InputEvent e;
     e.ch = ch;
     e.scan = scan;
+    return e;
+}
+
+InputEvent Reply(host::TerminalReply::Type type, std::string data, char final_byte = 0) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Reply;
+    e.reply.type = type;
+    e.reply.data = std::move(data);
+    e.reply.final = final_byte;
+    if (type == host::TerminalReply::Type::Dcs) {
+        e.reply.params = {1};
+        e.reply.intermediates = "$";
+    }
     return e;
 }
 
@@ -40,15 +54,16 @@ TEST(TerminalControlStrings, AreDroppedWholeAtAnySplit) {
         std::string bytes;
         std::vector<InputEvent> expected;
     };
+    using Type = host::TerminalReply::Type;
     const Case cases[] = {
-        {"a\x1b]11;rgb:0000/0000/0000\x07" "b", {a, b}},     // OSC colour reply, BEL
-        {"a\x1b]10;rgb:ffff/ffff/ffff\x1b\\b", {a, b}},       // OSC ended by ST
-        {"a\x1bP1$r0m\x1b\\b", {a, b}},                        // DCS status reply
+        {"a\x1b]11;rgb:0000/0000/0000\x07" "b", {a, Reply(Type::Osc, "11;rgb:0000/0000/0000"), b}},  // BEL
+        {"a\x1b]10;rgb:ffff/ffff/ffff\x1b\\b", {a, Reply(Type::Osc, "10;rgb:ffff/ffff/ffff"), b}},   // ST
+        {"a\x1bP1$r0m\x1b\\b", {a, Reply(Type::Dcs, "0m", 'r'), b}},                               // DCS
         {"a\x1b_Gi=1;OK\x1b\\b", {a, b}},                      // APC graphics reply
         {"a\x1b^private\x1b\\b", {a, b}},                      // PM
         {"a\x1bXstart of string\x1b\\b", {a, b}},              // SOS
-        // Another ESC: no string after all, but Alt-] and a key after it, then Up.
-        {"a\x1b]x\x1b[Ab", {a, Key(0, 0x1B), Key('x', 0x2D), Key(0, 0x48), b}},
+        // Another ESC cuts the string off: it is dropped, never typed; Up follows.
+        {"a\x1b]x\x1b[Ab", {a, Key(0, 0x48), b}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Decode(c.bytes), c.expected) << c.bytes;

@@ -122,7 +122,7 @@ TEST_F(TerminalHostTest, KeysTypedDuringADelayReachTheKeyboardBuffer) {
     EXPECT_EQ(k[1].ch, 'b');
     EXPECT_EQ(k[2].ch, 0);
     EXPECT_EQ(k[2].scan, 0x48);
-    EXPECT_EQ(k[3].ch, 0x82);
+    EXPECT_EQ(k[3].ch, 'e');  // a letter with a diacritic arrives as its plain letter
 }
 
 TEST_F(TerminalHostTest, AWaitForInputPresentsFirstAndReturnsOnAKey) {
