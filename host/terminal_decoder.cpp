@@ -1,7 +1,9 @@
 #include "host/terminal_decoder.h"
 
-#include "host/terminal_cp437.h"
-#include "host/text_fold.h"
+#include <algorithm>
+
+#include "host/terminal_fold.h"
+#include "pc/cp437.h"
 #include "pc/keyboard_layout.h"
 
 namespace host {
@@ -373,7 +375,7 @@ void TerminalDecoder::reset() {
     clear_sequence();
     alt_ = false;
     string_ = string_before_esc_ = StringKind::None;
-    utf8_need_ = 0;
+    utf8_length_ = 0;
     drop_char_ = false;
     paste_ = false;
     tail_until_ = 0;
@@ -409,7 +411,7 @@ bool TerminalDecoder::short_timeout() const {
 
 Micros TerminalDecoder::deadline() const {
     if (paste_) return last_ + kPasteIdle;
-    if (state_ == State::Ground && utf8_need_ == 0) return kForever;
+    if (state_ == State::Ground && utf8_length_ == 0) return kForever;
     return last_ + (short_timeout() ? esc_timeout_ : kLateWindow);
 }
 
@@ -426,13 +428,13 @@ void TerminalDecoder::expire(Micros now, std::vector<InputEvent>& out) {
     if (paste_) {
         // A paste whose end marker never came: it ends, and what is unfinished is dropped.
         paste_ = false;
-        utf8_need_ = 0;
+        utf8_length_ = 0;
         enter(State::Ground);
         return;
     }
     const State was = state_;
     if (was == State::Ground) {
-        utf8_need_ = 0;  // a character that never ended
+        utf8_length_ = 0;  // a character that never ended
         drop_char_ = false;
         return;
     }
@@ -484,7 +486,7 @@ void TerminalDecoder::enter(State next) {
         if (string_before_esc_ == StringKind::None) tail_ = false;
         string_ = StringKind::None;
         alt_ = false;
-        utf8_need_ = 0;
+        utf8_length_ = 0;
         drop_char_ = false;
         state_ = next;
         return;
@@ -548,7 +550,7 @@ void TerminalDecoder::replay_tail(std::vector<InputEvent>& out) {
     const std::size_t n = replay_count_;
     const auto bytes = replay_;
     enter(State::Ground);
-    utf8_need_ = 0;
+    utf8_length_ = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t b = bytes[i];
         switch (kTable[static_cast<std::size_t>(State::Ground)][b].act) {
@@ -621,17 +623,17 @@ void TerminalDecoder::step(std::uint8_t b, std::vector<InputEvent>& out) {
     switch (t.act) {
     case Act::None: break;
     case Act::Execute:
-        if (from == State::Ground) utf8_need_ = 0;
+        if (from == State::Ground) utf8_length_ = 0;
         execute(b, out);
         break;
     case Act::Print:
-        utf8_need_ = 0;
+        utf8_length_ = 0;
         drop_char_ = false;
         print(b, out);
         break;
     case Act::Text: text_byte(b, out); break;
     case Act::Cancel:
-        utf8_need_ = 0;
+        utf8_length_ = 0;
         execute(b, out);
         break;
     case Act::Param: param(b); break;
@@ -728,43 +730,27 @@ void TerminalDecoder::print(std::uint8_t b, std::vector<InputEvent>& out) { emit
 void TerminalDecoder::text_byte(std::uint8_t b, std::vector<InputEvent>& out) {
     if (!utf8_) {
         // A byte of code page 437: the character it stands for, folded.
-        if (!drop_char_) emit_text(cp437_to_unicode(b), out);
+        if (!drop_char_) emit_text(pc::cp437::kGlyphs[b], out);
         drop_char_ = false;
         return;
     }
-    if (utf8_need_ > 0) {
-        if (b >= utf8_lo_ && b <= utf8_hi_) {
-            utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3Fu);
-            utf8_lo_ = 0x80;
-            utf8_hi_ = 0xBF;
-            if (--utf8_need_ == 0) {
-                if (!drop_char_) emit_text(utf8_cp_, out);
-                drop_char_ = false;
-            }
+    // A UTF-8 character, gathered a byte at a time (strict: a broken one is dropped, and the
+    // byte that broke it begins the next).
+    char_[utf8_length_++] = static_cast<char>(b);
+    for (;;) {
+        const pc::cp437::Utf8Char c = pc::cp437::decode_utf8({char_.data(), utf8_length_}, 0);
+        if (c.status == pc::cp437::Utf8Status::Incomplete) return;
+        if (c.status == pc::cp437::Utf8Status::Complete) {
+            if (!drop_char_) emit_text(c.ch, out);
+            drop_char_ = false;
+            utf8_length_ = 0;
             return;
         }
-        // A broken character is dropped; this byte begins afresh.
-        utf8_need_ = 0;
         drop_char_ = false;
-    }
-    // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-    utf8_lo_ = 0x80;
-    utf8_hi_ = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        utf8_need_ = 1;
-        utf8_cp_ = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        utf8_need_ = 2;
-        utf8_cp_ = b & 0x0Fu;
-        if (b == 0xE0) utf8_lo_ = 0xA0;
-        if (b == 0xED) utf8_hi_ = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        utf8_need_ = 3;
-        utf8_cp_ = b & 0x07u;
-        if (b == 0xF0) utf8_lo_ = 0x90;
-        if (b == 0xF4) utf8_hi_ = 0x8F;
-    } else {
-        drop_char_ = false;  // a stray continuation byte or no UTF-8 at all: dropped
+        utf8_length_ -= c.length;
+        if (utf8_length_ == 0) return;
+        std::copy(char_.begin() + static_cast<std::ptrdiff_t>(c.length),
+                  char_.begin() + static_cast<std::ptrdiff_t>(c.length + utf8_length_), char_.begin());
     }
 }
 

@@ -7,7 +7,7 @@
 // sequence or string of any length is consumed whole up to its final byte, keeping only a
 // few parameters and a short string, and dropped when it is no key, report or reply. Keys
 // are looked up in a table per terminal family. Text is folded to printable ASCII (see
-// text_fold.h): a key event never carries a character a field cannot hold.
+// terminal_fold.h): a key event never carries a character a field cannot hold.
 #pragma once
 
 #include <array>
@@ -187,9 +187,8 @@ private:
     std::string data_;
 
     // A UTF-8 character in progress.
-    int utf8_need_ = 0;
-    char32_t utf8_cp_ = 0;
-    std::uint8_t utf8_lo_ = 0x80, utf8_hi_ = 0xBF;
+    std::array<char, 4> char_{};
+    std::size_t utf8_length_ = 0;
     bool drop_char_ = false;  // the character came with Alt: dropped
 
     // Bracketed paste.

@@ -254,7 +254,7 @@ bool TerminalHost::apply_events() {
         case InputEvent::Kind::Key: pc::push_key(e.ch, e.scan); break;
         case InputEvent::Kind::MouseMove: pc::mouse_move_cells(e.dx, e.dy); break;
         case InputEvent::Kind::MouseButtons: pc::mouse_set_buttons(e.buttons); break;
-        case InputEvent::Kind::Reply: break;  // no query is sent yet
+        case InputEvent::Kind::Reply: continue;  // the terminal's answer, no input of the PC
         }
         any = true;
     }
@@ -270,6 +270,7 @@ void TerminalHost::drop_event(const InputEvent& e) {
     case InputEvent::Kind::Key: bell_ = true; break;
     case InputEvent::Kind::MouseMove: break;
     case InputEvent::Kind::MouseButtons: pc::mouse_release_buttons(e.buttons); break;
+    case InputEvent::Kind::Reply: break;
     }
 }
 

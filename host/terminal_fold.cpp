@@ -1,4 +1,4 @@
-#include "host/text_fold.h"
+#include "host/terminal_fold.h"
 
 namespace host {
 

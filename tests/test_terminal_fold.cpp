@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "host/text_fold.h"
+#include "host/terminal_fold.h"
 
 namespace {
 
