@@ -41,7 +41,7 @@ char fold_to_ascii(char32_t ch) {
     if (ch >= 0x20 && ch <= 0x7E) return static_cast<char>(ch);
     if (ch >= kBase && ch < kBase + sizeof kLatin - 1) {
         const char plain = kLatin[ch - kBase];
-        return plain == '.' ? 0 : plain;
+        return plain == '.' ? '\0' : plain;
     }
     return 0;
 }
