@@ -1,5 +1,9 @@
 #include "host/terminal_terminfo.h"
 
+#include <string_view>
+
+#include "pc/keyboard_layout.h"
+
 #if QVZ_HAVE_TERMINFO
 #include <curses.h>
 #include <term.h>
@@ -7,6 +11,38 @@
 #endif
 
 namespace host {
+
+std::vector<TerminfoKey> terminfo_key_entries(const TerminalCaps& caps) {
+    struct Meaning {
+        std::string_view name;
+        std::uint8_t ch;
+        std::uint8_t scan;
+    };
+    static constexpr Meaning kMeanings[] = {
+        {"kcuu1", 0, pc::scan::Up},     {"kcud1", 0, pc::scan::Down},
+        {"kcub1", 0, pc::scan::Left},   {"kcuf1", 0, pc::scan::Right},
+        {"khome", 0, pc::scan::Home},   {"kend", 0, pc::scan::End},
+        {"kich1", 0, pc::scan::Ins},    {"kdch1", 0, pc::scan::Del},
+        {"kpp", 0, pc::scan::PgUp},     {"knp", 0, 0x51},
+        {"kcbt", 0, pc::scan::ShiftTab}, {"kbs", 8, 0x0E},
+        {"kent", 13, 0x1C},             {"kLFT5", 0, pc::scan::CtrlLeft},
+        {"kRIT5", 0, pc::scan::CtrlRight},
+        {"kf1", 0, pc::scan::F1},       {"kf2", 0, pc::scan::F1 + 1},
+        {"kf3", 0, pc::scan::F1 + 2},   {"kf4", 0, pc::scan::F1 + 3},
+        {"kf5", 0, pc::scan::F1 + 4},   {"kf6", 0, pc::scan::F1 + 5},
+        {"kf7", 0, pc::scan::F1 + 6},   {"kf8", 0, pc::scan::F1 + 7},
+        {"kf9", 0, pc::scan::F1 + 8},   {"kf10", 0, pc::scan::F10},
+        {"kf11", 0, 0x85},              {"kf12", 0, 0x86},
+    };
+    std::vector<TerminfoKey> keys;
+    for (const KeyCapability& cap : caps.terminfo_keys) {
+        if (cap.sequence.size() < 2) continue;
+        for (const Meaning& m : kMeanings) {
+            if (cap.name == m.name) keys.push_back({cap.sequence, m.ch, m.scan});
+        }
+    }
+    return keys;
+}
 
 #if QVZ_HAVE_TERMINFO
 

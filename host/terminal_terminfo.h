@@ -3,6 +3,7 @@
 // library's storage, so an entry can be read, compared and tested like any other value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ enum class TerminfoResult {
     NoEntry,     // the database has no entry of that name
     NoDatabase,  // no terminfo database, or the program was built without the library
 };
+
+// A key of the entry as the BIOS keyboard buffer holds it: the character (0 for an extended
+// key) and the scan code, with the bytes the terminal sends for it.
+struct TerminfoKey {
+    std::string sequence;
+    std::uint8_t ch = 0;
+    std::uint8_t scan = 0;
+};
+
+// The keys of the forms and menu among the entry's key capabilities (cursor keys, Home,
+// End, Ins, Del, PgUp, PgDn, Shift-Tab, Backspace, keypad Enter, F1-F12, Ctrl-Left and
+// Ctrl-Right), for the key decoder to add to its own tables. Sequences that are a single
+// byte (kbs as DEL or BS) are left to the decoder, which reads them already.
+std::vector<TerminfoKey> terminfo_key_entries(const TerminalCaps& caps);
 
 // Reads the entry named `term` (searching TERMINFO, ~/.terminfo, TERMINFO_DIRS and the
 // system database, as every ncurses program does).

@@ -2,6 +2,7 @@
 // the rules on TERM alone would guess otherwise; the rules stay for names without an entry.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -163,6 +164,41 @@ TEST(TerminalTerminfo, PaddingIsLeftOutOfTheKeypadStrings) {
     }
     EXPECT_EQ(entry.keypad_on, "\x1b[?1h\x1b=");  // smkx=\E[?1h\E=$<10/>
     EXPECT_EQ(entry.keypad_off, "\x1b[?1l\x1b>");
+}
+
+// What the decoder gets from an entry: its key sequences as BIOS entries.
+TEST(TerminalTerminfo, TheEntrysKeysBecomeBiosEntries) {
+    if (!database_has("xterm-256color")) GTEST_SKIP() << "no terminfo database or library here";
+    struct Expect {
+        const char* term;
+        const char* sequence;
+        std::uint8_t ch, scan;
+    };
+    const Expect kExpected[] = {
+        {"linux", "\x1b[[A", 0, 0x3B},                   // F1
+        {"linux", "\x1b[1~", 0, 0x47},                   // Home
+        {"rxvt-unicode-256color", "\x1b[7~", 0, 0x47},   // Home
+        {"rxvt-unicode-256color", "\x1b[8~", 0, 0x4F},   // End
+        {"xterm-256color", "\x1b[1;5D", 0, 0x73},        // Ctrl-Left
+        {"xterm-256color", "\x1b[Z", 0, 0x0F},           // Shift-Tab
+        {"xterm-256color", "\x1b[21~", 0, 0x44},         // F10
+        {"vt100", "\x1bOx", 0, 0x44},  // F10 as the entry says; the decoder keeps its keypad 8
+    };
+    for (const Expect& e : kExpected) {
+        g_env = {{"TERM", e.term}};
+        const std::vector<host::TerminfoKey> keys =
+            host::terminfo_key_entries(host::describe_terminal(fake_env, true));
+        bool found = false;
+        for (const host::TerminfoKey& k : keys) {
+            if (k.sequence != e.sequence) continue;
+            found = true;
+            EXPECT_EQ(k.ch, e.ch) << e.term;
+            EXPECT_EQ(k.scan, e.scan) << e.term;
+        }
+        EXPECT_TRUE(found) << e.term << " lacks a key entry for its sequence";
+        // A one-byte kbs (DEL or BS) is no sequence to look for.
+        for (const host::TerminfoKey& k : keys) EXPECT_GE(k.sequence.size(), 2U) << e.term;
+    }
 }
 
 }  // namespace
