@@ -65,8 +65,8 @@ bool ends_by_default(int sig) {
 #ifdef SIGSTKFLT
     case SIGSTKFLT:
 #endif
-#ifdef SIGIO
-    case SIGIO:
+#ifdef SIGPOLL
+    case SIGPOLL:  // SIGIO on Linux; where SIGIO is apart (the BSDs) it is ignored by default
 #endif
 #ifdef SIGPWR
     case SIGPWR:
@@ -491,8 +491,9 @@ void install_handlers(int wake_fd) {
         g_changed[sig] = false;
         const bool ours = ends_by_default(sig) || sig == SIGTSTP || sig == SIGCONT || sig == SIGWINCH;
         if (!ours || sigaction(sig, nullptr, &g_previous[sig]) != 0) continue;
-        // An ending signal ignored by whoever started the program (nohup) stays ignored.
-        if (ends_by_default(sig) && g_previous[sig].sa_handler == SIG_IGN) continue;
+        // A signal ignored by whoever started the program (nohup; a launcher that must not
+        // be stopped) stays ignored.
+        if (g_previous[sig].sa_handler == SIG_IGN) continue;
         g_changed[sig] = true;
         if (ends_by_default(sig)) set_action(sig, on_ending_signal, 0);
     }
