@@ -4,6 +4,7 @@ SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 LIBCXX_BUILD ?= build-libcxx
 GTEST_SOURCE ?= /usr/src/googletest
+WIN_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -14,7 +15,7 @@ CLANG_TIDY ?= clang-tidy
 TEST_OPTIONS = -DQVZ_WERROR=ON -DQVZ_TESTS=ON
 
 .PHONY: all build sanitize-build fuzz-build test-build test-builds libcxx-build fuzz fuzz-corpus run test test-fast \
-	install lint bench clean
+	install lint bench clean windows windows-build test-windows
 
 all: build
 
@@ -29,6 +30,25 @@ $(SAN_BUILD)/CMakeCache.txt:
 $(FUZZ_BUILD)/CMakeCache.txt:
 	@command -v clang++ >/dev/null || { echo "The fuzz targets need clang++ (Debian: clang, libclang-rt-dev)" >&2; exit 1; }
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The Windows program, cross-built with mingw-w64: a static apply.exe in $(WIN_BUILD).
+LINUX_APPLY ?= $(CURDIR)/$(BUILD)/apply
+$(WIN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DQVZ_BENCH=OFF -DQVZ_WERROR=ON -DQVZ_LINUX_APPLY=$(LINUX_APPLY) \
+		$(if $(wildcard $(GTEST_SOURCE)/CMakeLists.txt),-DQVZ_GTEST_SOURCE=$(GTEST_SOURCE),-DQVZ_TESTS=OFF)
+
+windows: $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target apply
+	@echo "windows: $(WIN_BUILD)/apply.exe"
+
+# apply.exe with its unit suite and test helper.
+windows-build: $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows build's tests under wine, beside the Linux build (SKIPPED without mingw or wine).
+test-windows: test-build
+	bash tests/windows/run.sh $(WIN_BUILD) $(BUILD)/apply $(JOBS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -83,13 +103,14 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # Every test, once on the normal build and once under the sanitizers, then the fuzz corpus,
-# then the unit tests of the clang/libc++ build.
+# then the unit tests of the clang/libc++ build, then the Windows build under wine.
 test: test-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) corpus
 	ctest --test-dir $(LIBCXX_BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|tooling|layering)$$'
+	bash tests/windows/run.sh $(WIN_BUILD) $(BUILD)/apply $(JOBS)
 
 # The normal build's tests only, for a quick check while working.
 test-fast: test-build
@@ -122,4 +143,4 @@ bench: $(BUILD)/CMakeCache.txt
 	./$(BUILD)/bench/qvz_side_by_side ./$(BUILD)/apply
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(LIBCXX_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(LIBCXX_BUILD) $(WIN_BUILD)

@@ -7,6 +7,7 @@
 #include "app/banner.h"
 #include "pc/cp437.h"
 #include "pc/dos_file.h"
+#include "pc/file_names.h"
 
 std::string App_Name;
 std::string App_File;
@@ -17,7 +18,7 @@ std::string Make_App_Name(const std::string& handle) {
     if (space != std::string::npos) App_Name = handle.substr(0, space) + "_" + handle.substr(space + 1, 8);
     for (char& c : App_Name)
         if (c == '\\' || c == '/' || c == ':') c = '_';
-    return App_Name + ".APP";
+    return pc::local_file_name(App_Name + ".APP");
 }
 
 void Write_Line(const std::string& line) {
@@ -111,10 +112,14 @@ std::string Save_Failure_Reason(int error) {
     case EACCES:
     case EROFS: return "the directory is not writable";
     case ENOSPC:
-    case EDQUOT: return "the disk is full";
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return "the disk is full";
     case EFBIG: return "the file size limit was reached";
     case ENOENT: return "the current directory no longer exists";
     case EISDIR: return "a directory has that name";
+    case EBUSY: return "another program is using the file";
     default: break;
     }
     std::string reason;

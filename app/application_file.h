@@ -16,7 +16,9 @@ enum class ReportKind { Courier, Distro, Util };
 
 // Sets App_Name from the handle and returns the file name, App_Name + ".APP". The first
 // space becomes "_" and at most 8 characters after it are kept; "\", "/" and ":" become "_",
-// so the name never leads out of the current directory.
+// so the name never leads out of the current directory. Where the file system has rules of
+// its own for names (Windows: more forbidden characters, device names), they are applied to
+// the file name, not to App_Name.
 std::string Make_App_Name(const std::string& handle);
 
 // Appends one line and its CR LF to App_File.

@@ -55,14 +55,19 @@ function(qvz_guard_includes target)
     target_include_directories(${target} BEFORE PRIVATE ${dir})
 endfunction()
 
-# qvz_layer(NAME SOURCES <globs> HEADERS <globs> [BELOW <layers>] [SEES <headers>])
+# qvz_layer(NAME SOURCES <globs> HEADERS <globs> [BELOW <layers>] [SEES <headers>]
+#           [EXCLUDE <regexes>])
 # A static library of the sources, owning the headers, linked to the layers below; with
-# SEES it may include only those headers of theirs.
+# SEES it may include only those headers of theirs; sources matching an EXCLUDE regex are
+# left out.
 function(qvz_layer name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;BELOW;SEES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;BELOW;SEES;EXCLUDE")
     set(source_globs ${arg_SOURCES})
     list(TRANSFORM source_globs PREPEND ${QVZ_ROOT}/)
     file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
+    foreach(pattern ${arg_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "${pattern}")
+    endforeach()
     set(header_globs ${arg_HEADERS})
     list(TRANSFORM header_globs PREPEND ${QVZ_ROOT}/)
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${QVZ_ROOT} ${header_globs})
@@ -78,7 +83,12 @@ function(qvz_layer name)
     qvz_guard_includes(${name})
 endfunction()
 
-qvz_layer(qvz_pc SOURCES pc/*.cpp HEADERS pc/*.h)
+# Its file write is the one part that differs between POSIX systems and Windows.
+if(WIN32)
+  qvz_layer(qvz_pc SOURCES pc/*.cpp HEADERS pc/*.h EXCLUDE "/pc/dos_file\\.cpp$")
+else()
+  qvz_layer(qvz_pc SOURCES pc/*.cpp HEADERS pc/*.h EXCLUDE "/pc/[^/]*_windows\\.cpp$")
+endif()
 qvz_layer(qvz_console SOURCES console/*.cpp HEADERS console/*.h BELOW qvz_pc)
 qvz_layer(qvz_fields SOURCES fields/*.cpp HEADERS fields/*.h BELOW qvz_console)
 qvz_layer(qvz_app SOURCES app/*.cpp HEADERS app/*.h BELOW qvz_fields)
@@ -89,6 +99,21 @@ qvz_layer(qvz_app SOURCES app/*.cpp HEADERS app/*.h BELOW qvz_fields)
 set(QVZ_PC_SURFACE pc/host.h pc/picture.h pc/cp437.h pc/keyboard_layout.h pc/dos_file.h)
 qvz_layer(qvz_scripted_host SOURCES host/scripted_*.cpp HEADERS host/scripted_*.h host/host.h
           BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
+# What the Windows console's input records mean: pure, so built (and tested) everywhere.
+qvz_layer(qvz_windows_keys SOURCES host/windows_keys.cpp HEADERS host/windows_keys.h
+          BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
+if(WIN32)
+  # The Windows console host (instead of the terminal host), with the terminal host's pure
+  # presenter and its tables; it also sees the Windows file writer's hold for its way out.
+  qvz_layer(qvz_windows_host
+            SOURCES host/windows_console_host.cpp host/terminal_presenter.cpp
+                    host/terminal_colour.cpp host/terminal_cp437.cpp
+            HEADERS host/windows_console_host.h host/host.h host/terminal_presenter.h
+                    host/terminal_caps.h host/terminal_colour.h host/terminal_cp437.h
+            BELOW qvz_windows_keys qvz_pc
+            SEES ${QVZ_PC_SURFACE} pc/dos_file_windows.h host/windows_keys.h)
+  target_link_libraries(qvz_windows_host PUBLIC winmm)
+else()
 qvz_layer(qvz_terminal_host SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h host/host.h
           BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
 
@@ -108,6 +133,7 @@ else()
     message(STATUS "The ncurses terminfo library was not found (Debian: apt-get install libncurses-dev): capabilities come from TERM alone")
   endif()
   target_compile_definitions(qvz_terminal_host PRIVATE QVZ_HAVE_TERMINFO=0)
+endif()
 endif()
 
 # qvz_layer_probe(<target> <header> FAILS|BUILDS)

@@ -2,8 +2,10 @@
 // few helpers to look at the files written there.
 #pragma once
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +18,18 @@ class ScratchDir {
 public:
     ScratchDir() {
         previous_ = std::filesystem::current_path();
+#ifdef _WIN32
+        for (unsigned n = 0;; ++n) {
+            if (n == 1000) std::abort();
+            path_ = std::filesystem::temp_directory_path() /
+                    ("apply-test-" + std::to_string(std::rand()) + "-" + std::to_string(n));
+            if (std::filesystem::create_directory(path_)) break;
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "apply-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
+#endif
         std::filesystem::current_path(path_);
     }
     ~ScratchDir() {
@@ -39,6 +50,11 @@ private:
 // The names in a directory, dot files included ("." and ".." left out).
 inline std::set<std::string> names_in(const std::filesystem::path& dir) {
     std::set<std::string> names;
+#ifdef _WIN32
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+        names.insert(entry.path().filename().string());
+#else
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string name = e->d_name;
@@ -46,6 +62,7 @@ inline std::set<std::string> names_in(const std::filesystem::path& dir) {
         }
         ::closedir(d);
     }
+#endif
     return names;
 }
 

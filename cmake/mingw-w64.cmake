@@ -1,0 +1,16 @@
+# Cross-building the Windows program with mingw-w64 (Debian: g++-mingw-w64-x86-64-posix).
+# cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Tests of the cross-built programs run under wine (the Makefile gives it its own prefix).
+find_program(QVZ_WINE NAMES wine)
+if(QVZ_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QVZ_WINE})
+endif()
