@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/terminal_colour.h"
-#include "host/terminal_cp437.h"
+#include "pc/cp437.h"
 #include "pc/dos_file_windows.h"
 #include "pc/host.h"
 #include "pc/picture.h"
@@ -178,6 +178,8 @@ TerminalCaps WindowsConsoleHost::console_caps() {
     caps.keys = KeyFamily::Xterm;
     caps.mouse = false;  // the console reports the mouse as input records
     caps.meta_sends_escape = false;
+    caps.keypad_on.clear();  // keys come as records, never as sequences
+    caps.keypad_off.clear();
     return caps;
 }
 
@@ -307,7 +309,7 @@ void WindowsConsoleHost::write_cells(const Picture& picture) {
     for (int i = 0; i < pc::kColumns * pc::kRows; ++i) {
         const std::uint8_t ch = picture.cells[static_cast<std::size_t>(2 * i)];
         const std::uint8_t attr = picture.cells[static_cast<std::size_t>(2 * i + 1)];
-        cells[i].Char.UnicodeChar = ch == 0 ? L' ' : static_cast<WCHAR>(cp437_to_unicode(ch));
+        cells[i].Char.UnicodeChar = ch == 0 ? L' ' : static_cast<WCHAR>(pc::cp437::kGlyphs[ch]);
         cells[i].Attributes = static_cast<WORD>(colour[attr & 15] | (colour[(attr >> 4) & 7] << 4));
     }
     const SHORT left = info.srWindow.Left;

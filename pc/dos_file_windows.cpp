@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "pc/cp437.h"
 #include "pc/file_names.h"
 
 namespace pc {
@@ -19,10 +20,8 @@ SRWLOCK write_lock = SRWLOCK_INIT;
 
 // The name in UTF-16; the bytes are code page 437 as everywhere in the PC.
 std::wstring wide_name(const std::string& name) {
-    if (name.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(437, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(437, 0, name.data(), static_cast<int>(name.size()), wide.data(), n);
+    std::wstring wide;
+    for (const char c : name) wide += static_cast<wchar_t>(cp437::kGlyphs[static_cast<unsigned char>(c)]);
     return wide;
 }
 

@@ -1,8 +1,7 @@
 // Test helper for the Windows end-to-end tests: runs a program in this console and writes
 // down the console's state (input and output modes, code pages, cursor, colours) before and
 // after it, and its exit code, so a test can see that the program gave the console back.
-//   console_probe REPORT [--break-on FILE] PROGRAM
-// With --break-on, a Ctrl-Break is sent to the program once FILE exists.
+//   console_probe REPORT PROGRAM
 #include <windows.h>
 
 #include <cstdio>
@@ -30,38 +29,21 @@ std::string state() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fputs("usage: console_probe REPORT [--break-on FILE] PROGRAM\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: console_probe REPORT PROGRAM\n", stderr);
         return 2;
     }
     const char* report = argv[1];
-    int next = 2;
-    const char* break_on = nullptr;
-    if (std::string(argv[next]) == "--break-on" && argc > next + 2) {
-        break_on = argv[next + 1];
-        next += 2;
-    }
-    std::string command = std::string("\"") + argv[next] + "\"";
+    std::string command = std::string("\"") + argv[2] + "\"";
 
     const std::string before = state();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const DWORD flags = break_on != nullptr ? CREATE_NEW_PROCESS_GROUP : 0;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
-        std::fprintf(stderr, "console_probe: cannot start %s (error %lu)\n", argv[next], GetLastError());
+        std::fprintf(stderr, "console_probe: cannot start %s (error %lu)\n", argv[2], GetLastError());
         return 2;
-    }
-    if (break_on != nullptr) {
-        // Ctrl-Break reaches every process of the group; this one must outlive it.
-        SetConsoleCtrlHandler(nullptr, TRUE);
-        while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
-            if (GetFileAttributesA(break_on) != INVALID_FILE_ATTRIBUTES) {
-                GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
-                break;
-            }
-        }
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;

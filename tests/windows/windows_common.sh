@@ -27,12 +27,11 @@ LINUX_DIR=$WORK/linux
 mkdir "$WIN_DIR" "$LINUX_DIR"
 
 # Starts apply.exe under wine in the Windows run directory, in session $SESSION; the
-# probe's notes go to $WORK/probe, the exit status of wine to $WORK/status. Extra
-# arguments go to the probe before the program (--break-on FILE).
+# probe's notes go to $WORK/probe, the exit status of wine to $WORK/status.
 start_windows() {
     rm -f "$WORK/status" "$WORK/probe"
     tmx new-session -d -s "$SESSION" -x 80 -y 25 -c "$WIN_DIR" \
-        "env LANG=C.UTF-8 WINEDEBUG=-all WINEPREFIX='$WINEPREFIX' wine '$PROBE' ../probe $* '$APPLY' 2>'$WORK/stderr'; echo \$? >'$WORK/status'" ||
+        "env LANG=C.UTF-8 WINEDEBUG=-all WINEPREFIX='$WINEPREFIX' wine '$PROBE' ../probe '$APPLY' 2>'$WORK/stderr'; echo \$? >'$WORK/status'" ||
         fail "tmux could not start"
 }
 
