@@ -8,14 +8,13 @@ namespace {
 
 // Virtual-key codes.
 namespace vk {
-constexpr std::uint16_t Back = 0x08, Tab = 0x09, Clear = 0x0C, Return = 0x0D, Shift = 0x10,
-                        Control = 0x11, Menu = 0x12, Escape = 0x1B, Space = 0x20,
-                        Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24, Left = 0x25,
-                        Up = 0x26, Right = 0x27, Down = 0x28, Insert = 0x2D, Delete = 0x2E,
-                        Digit0 = 0x30, Digit2 = 0x32, Digit9 = 0x39, A = 0x41, Z = 0x5A,
-                        Numpad0 = 0x60, Numpad9 = 0x69, Multiply = 0x6A, Add = 0x6B,
-                        Subtract = 0x6D, Decimal = 0x6E, Divide = 0x6F, F1 = 0x70, F10 = 0x79,
-                        F11 = 0x7A, F12 = 0x7B, OemPlus = 0xBB, OemMinus = 0xBD;
+constexpr std::uint16_t Back = 0x08, Tab = 0x09, Clear = 0x0C, Return = 0x0D, Menu = 0x12,
+                        Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22, End = 0x23,
+                        Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
+                        Insert = 0x2D, Delete = 0x2E, Digit0 = 0x30, Digit2 = 0x32,
+                        Digit9 = 0x39, A = 0x41, Z = 0x5A, Numpad0 = 0x60, Numpad9 = 0x69,
+                        Multiply = 0x6A, Add = 0x6B, Subtract = 0x6D, Decimal = 0x6E,
+                        Divide = 0x6F, F1 = 0x70, F12 = 0x7B, OemPlus = 0xBB, OemMinus = 0xBD;
 }  // namespace vk
 
 constexpr std::uint32_t kAlt = kLeftAlt | kRightAlt;
