@@ -54,6 +54,10 @@ int errno_of(DWORD error, const std::wstring& target, bool moving) {
     }
 }
 
+// The temporary file of the save under way ("" when none), for discard_unfinished_save().
+wchar_t unfinished_wide[32] = L"";
+char unfinished_narrow[32] = "";
+
 // A new, empty temporary file in the current directory; INVALID_HANDLE_VALUE on failure.
 HANDLE create_temporary(std::wstring& name) {
     static unsigned counter = 0;
@@ -70,6 +74,16 @@ HANDLE create_temporary(std::wstring& name) {
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return h;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+void note_unfinished(const std::wstring& name) {
+    std::size_t i = 0;
+    for (; i < name.size() && i + 1 < sizeof unfinished_narrow; ++i) {
+        unfinished_wide[i] = name[i];
+        unfinished_narrow[i] = static_cast<char>(name[i]);  // the name is plain ASCII
+    }
+    unfinished_wide[i] = L'\0';
+    unfinished_narrow[i] = '\0';
 }
 
 // Writes all of `bytes`, flushes and closes; 0 or the Windows error of the step that failed.
@@ -92,35 +106,70 @@ DWORD fill_temporary(HANDLE h, const std::string& bytes) {
     return error;
 }
 
+// What the old file keeps through the replacement: the attributes a user may have set.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 }  // namespace
 
-int save_file(const std::string& name, const std::string& bytes) {
-    if (name.find('\0') != std::string::npos) return EINVAL;
+SaveStatus save_file(const std::string& name, const std::string& bytes) {
+    SaveStatus status;
+    if (name.find('\0') != std::string::npos) {
+        status.error = EINVAL;
+        status.cause = SaveCause::System;
+        return status;
+    }
     const std::wstring target = wide_name(windows_plain_name(name));
-    if (target.empty()) return EINVAL;
+    if (target.empty()) {
+        status.error = EINVAL;
+        status.cause = SaveCause::System;
+        return status;
+    }
+
+    // A read-only file is refused, as opening it for writing would have been.
+    const DWORD old_attributes = GetFileAttributesW(target.c_str());
+    if (old_attributes != INVALID_FILE_ATTRIBUTES && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        (old_attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        status.error = EACCES;
+        status.cause = SaveCause::ReadOnlyFile;
+        return status;
+    }
 
     AcquireSRWLockExclusive(&write_lock);
-    int result = 0;
     std::wstring temporary;
     const HANDLE h = create_temporary(temporary);
     if (h == INVALID_HANDLE_VALUE) {
-        result = errno_of(GetLastError(), target, false);
+        status.error = errno_of(GetLastError(), target, false);
+        status.cause = SaveCause::System;
     } else {
+        note_unfinished(temporary);
         DWORD error = fill_temporary(h, bytes);
         bool moving = false;
+        if (error == 0 && old_attributes != INVALID_FILE_ATTRIBUTES && (old_attributes & kKeptAttributes) != 0) {
+            SetFileAttributesW(temporary.c_str(), old_attributes & kKeptAttributes);
+        }
         if (error == 0 && !MoveFileExW(temporary.c_str(), target.c_str(),
                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             error = GetLastError();
             moving = true;
         }
         if (error != 0) {
-            DeleteFileW(temporary.c_str());
-            result = errno_of(error, target, moving);
+            status.error = errno_of(error, target, moving);
+            status.cause = SaveCause::System;
+            status.temporary_left = !DeleteFileW(temporary.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND;
         }
+        if (!status.temporary_left) note_unfinished(L"");
     }
     ReleaseSRWLockExclusive(&write_lock);
-    return result;
+    return status;
 }
+
+int discard_unfinished_save() {
+    if (unfinished_wide[0] == L'\0') return 0;
+    if (DeleteFileW(unfinished_wide) || GetLastError() == ERROR_FILE_NOT_FOUND) return 0;
+    return EACCES;
+}
+
+const char* unfinished_save_name() { return unfinished_narrow; }
 
 void hold_file_writes() { AcquireSRWLockExclusive(&write_lock); }
 

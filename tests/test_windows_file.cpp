@@ -102,6 +102,21 @@ TEST(WindowsSave, AFileAnotherProgramHoldsKeepsItsContentsUntilItIsFree) {
     EXPECT_EQ(file_bytes(dir.path() / "A.APP"), "new report\r\n");
 }
 
+TEST(WindowsSave, AReadOnlyFileIsRefusedAndKept) {
+    ScratchDir dir;
+    write_bytes(dir.path() / "A.APP", "old report\r\n");
+    const std::wstring file = (dir.path() / "A.APP").wstring();
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    App_File = "new report\r\n";
+    const SaveResult r = Save_App_File("A.APP");
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(Save_Failure_Reason(r, "A.APP"), "A.APP is read-only");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"A.APP"}) << "no temporary file left";
+    EXPECT_EQ(file_bytes(dir.path() / "A.APP"), "old report\r\n");
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(Save_App_File("A.APP").saved) << "F10 again once it may be written";
+}
+
 TEST(WindowsSave, ANameWithANulByteIsRefused) {
     ScratchDir dir;
     App_File = "x\r\n";
