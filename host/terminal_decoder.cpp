@@ -894,7 +894,10 @@ void TerminalDecoder::key_token(char intro, std::uint8_t final_byte, std::vector
         bare = false;
     }
     const KeyRow* row = find_key(family_, intro, final_byte, number, bare);
-    if (row == nullptr) return;
+    if (row == nullptr) {
+        if (!alt_) terminfo_key(intro, final_byte, out);
+        return;
+    }
     mods |= row->mods;
     switch (row->op) {
     case Op::Edit: {
@@ -915,6 +918,28 @@ void TerminalDecoder::key_token(char intro, std::uint8_t final_byte, std::vector
         if (param_count_ >= 3) coded_key(params_[2], mods, out);
         return;
     }
+}
+
+// A sequence the family's table does not know, looked up among the terminfo entry's keys
+// (written as the entry writes them: ESC, '[' or 'O', the parameters, the final byte).
+bool TerminalDecoder::terminfo_key(char intro, std::uint8_t final_byte, std::vector<InputEvent>& out) {
+    if (terminfo_keys_.empty() || intermediate_count_ != 0) return false;
+    std::string sequence = {'\x1b', intro};
+    for (std::size_t i = 0; i < param_count_; ++i) {
+        if (i > 0) sequence += ';';
+        sequence += std::to_string(params_[i]);
+    }
+    sequence += static_cast<char>(final_byte);
+    for (const TerminfoKey& key : terminfo_keys_) {
+        if (key.sequence != sequence) continue;
+        if (key.ch >= 0x20 && key.ch <= 0x7E) {
+            emit_printable(key.ch, key.scan, out);
+        } else {
+            emit_key(key.ch, key.scan, out);
+        }
+        return true;
+    }
+    return false;
 }
 
 // A key given by its character code and modifiers (kitty's CSI u, modifyOtherKeys).

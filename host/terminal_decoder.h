@@ -14,10 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
 #include "host/terminal_caps.h"
+#include "host/terminal_terminfo.h"
 
 namespace host {
 
@@ -79,6 +81,10 @@ public:
     // (a Reply), not the modified F3 it otherwise is. One report per call.
     void await_cursor_report() { ++cursor_reports_awaited_; }
     void cancel_cursor_reports() { cursor_reports_awaited_ = 0; }
+
+    // Keys of the terminal's terminfo entry, read where the family's table has no key for a
+    // CSI or SS3 sequence (the table wins where both know one).
+    void add_terminfo_keys(std::vector<TerminfoKey> keys) { terminfo_keys_ = std::move(keys); }
 
     // True between the start and the end marker of a bracketed paste.
     bool in_paste() const { return paste_; }
@@ -148,6 +154,7 @@ private:
     void emit_reply(TerminalReply reply, std::vector<InputEvent>& out);
     void mouse_report(int b, int x, int y, bool release, std::vector<InputEvent>& out);
     void key_token(char intro, std::uint8_t final_byte, std::vector<InputEvent>& out);
+    bool terminfo_key(char intro, std::uint8_t final_byte, std::vector<InputEvent>& out);
     void coded_key(int code, int mods, std::vector<InputEvent>& out);
     void alt_key(std::uint8_t b, std::vector<InputEvent>& out);
 
@@ -158,6 +165,7 @@ private:
     bool short_timeout() const;
 
     KeyFamily family_;
+    std::vector<TerminfoKey> terminfo_keys_;
     bool utf8_;
     Micros esc_timeout_;
 

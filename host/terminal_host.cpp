@@ -60,7 +60,9 @@ bool too_small(const TerminalSize& size) {
 TerminalHost::TerminalHost(const Options& options)
     : options_(options),
       presenter_(options.caps),
-      decoder_(options.caps.keys, options.caps.utf8, options.esc_timeout) {}
+      decoder_(options.caps.keys, options.caps.utf8, options.esc_timeout) {
+    decoder_.add_terminfo_keys(terminfo_key_entries(options.caps));
+}
 
 TerminalHost::~TerminalHost() { finish(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/terminal_caps.h"
+#include "host/terminal_decoder.h"
 #include "host/terminal_terminfo.h"
 
 namespace {
@@ -198,6 +199,40 @@ TEST(TerminalTerminfo, TheEntrysKeysBecomeBiosEntries) {
         EXPECT_TRUE(found) << e.term << " lacks a key entry for its sequence";
         // A one-byte kbs (DEL or BS) is no sequence to look for.
         for (const host::TerminfoKey& k : keys) EXPECT_GE(k.sequence.size(), 2U) << e.term;
+    }
+}
+
+// The decoder reads the entry's keys where its own table for the family has none, and keeps
+// its own reading where it has one.
+TEST(TerminalTerminfo, TheDecoderReadsTheEntrysKeysAfterItsOwnTable) {
+    struct Case {
+        const char* bytes;
+        std::uint8_t ch, scan;  // the key expected; scan 0: no key
+        const char* what;
+    };
+    const Case kCases[] = {
+        {"\x1b[9~", 0, 0x47, "a CSI key only the entry knows (Home here)"},
+        {"\x1bOT", 0, 0x44, "an SS3 key only the entry knows (F10 here)"},
+        {"\x1b[5;3z", 0, 0x3B, "a key with parameters only the entry knows (F1 here)"},
+        {"\x1b[A", 0, 0x48, "Up: the table's reading wins over the entry's F10"},
+        {"\x1b[99~", 0, 0, "a sequence neither knows: nothing"},
+    };
+    const std::vector<host::TerminfoKey> entry_keys = {
+        {"\x1b[9~", 0, 0x47}, {"\x1bOT", 0, 0x44}, {"\x1b[5;3z", 0, 0x3B}, {"\x1b[A", 0, 0x44}};
+    for (const Case& c : kCases) {
+        host::TerminalDecoder decoder(host::KeyFamily::Xterm, true, 50000);
+        decoder.add_terminfo_keys(entry_keys);
+        std::vector<host::InputEvent> events;
+        decoder.feed(std::string(c.bytes), 0, events);
+        decoder.expire(1000000, events);
+        if (c.scan == 0) {
+            EXPECT_TRUE(events.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1U) << c.what;
+        EXPECT_EQ(events[0].kind, host::InputEvent::Kind::Key) << c.what;
+        EXPECT_EQ(events[0].ch, c.ch) << c.what;
+        EXPECT_EQ(events[0].scan, c.scan) << c.what;
     }
 }
 
