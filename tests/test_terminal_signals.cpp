@@ -176,6 +176,36 @@ TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
     EXPECT_TRUE(same_settings(pty.settings(), before));
 }
 
+// Resumed in the background (bg, or a plain SIGCONT while the shell has the terminal), the
+// program does not take the terminal from the shell: it stops again until fg.
+TEST(TerminalHostSignals, AResumeInTheBackgroundWaitsForTheForeground) {
+    PtyPair pty;
+    const termios before = pty.settings();
+    JobShell shell(pty, [&] { run_host_job(pty, Job::Idle); });
+    ASSERT_TRUE(shell.started());
+    std::string seen = shell.output(50);
+    kill(shell.job(), SIGTSTP);
+    int status = 0;
+    ASSERT_TRUE(shell.next_state(status, 5000, seen) && WIFSTOPPED(status)) << status;
+    kill(shell.job(), SIGCONT);
+    // (The shell may see the continue, or only the stop that follows it at once.)
+    ASSERT_TRUE(shell.next_state(status, 5000, seen)) << status;
+    if (WIFCONTINUED(status)) {
+        ASSERT_TRUE(shell.next_state(status, 5000, seen)) << "went on in the background";
+    }
+    EXPECT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTTOU) << status;
+    EXPECT_TRUE(same_settings(pty.settings(), before)) << "the shell's settings untouched";
+    const std::size_t mark = seen.size();
+    shell.fg();
+    ASSERT_TRUE(shell.next_state(status, 5000, seen) && WIFCONTINUED(status)) << status;
+    EXPECT_TRUE(raw_again(pty, before, shell, seen));
+    EXPECT_TRUE(wait_for_output(shell, seen, mark, "\x1b[2J", 2000)) << "redrawn in the foreground";
+    kill(shell.job(), SIGTERM);
+    ASSERT_TRUE(shell.wait_end(status, 5000, seen));
+    EXPECT_TRUE(ended_by(status, SIGTERM));
+    EXPECT_TRUE(same_settings(pty.settings(), before));
+}
+
 // Started straight by a terminal, tmux or sshd, nobody could resume the program, so the
 // system drops its stops: it keeps raw mode and redraws instead of running on in cooked mode.
 TEST(TerminalHostSignals, WithoutJobControlAStopKeepsTheTerminalRawAndRedraws) {
