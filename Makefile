@@ -127,6 +127,14 @@ lint: $(BUILD)/CMakeCache.txt
 		status=$$?; grep -v 'warnings\? generated\.$$' $(BUILD)/lint.log; \
 		if [ $$status = 0 ]; then echo "lint: no findings"; else echo "lint: findings above" >&2; exit 1; fi
 
+# The real program in xterm, urxvt, st and kitty under a virtual display, typed at with real
+# key and pointer events; installs what it lacks first. One alone: make test-emulators EMULATORS=st
+EMULATORS ?= xterm urxvt st kitty
+.PHONY: test-emulators
+test-emulators: test-build
+	bash tests/emulators/setup.sh
+	bash tests/emulators/run_all.sh $(BUILD) $(EMULATORS)
+
 # Figures, not tests: bytes per frame, time per key, start-up, idle processor time and
 # memory, in-process, and of the real binary on a pseudo-terminal beside dialog --form and
 # whiptail --inputbox (slow links included). Installs what it
