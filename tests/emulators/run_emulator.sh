@@ -26,15 +26,11 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SCENARIO=$HERE/scenario.txt
 
 # The optional cases each emulator runs by default: those the program passes there today.
-# Left out for now: "click" (a press and release read at once are lost), "erase" (the erased
-# answers are still saved), "esc-digit" (Esc 0 is not yet F10), "insdel" in st (st's own Ins
-# and Del are not decoded), "blocks" in xterm and st (their full-block glyphs leave a pixel
-# row of background between block rows).
+# Left out for now: "click" (a press and a release read apart give two Tabs; in urxvt the
+# motion after the click keeps the form moving) and "esc-digit" (Esc 0 is not yet F10).
 default_cases() {
     case $1 in
-    xterm) echo "insdel,mouse" ;;
-    urxvt | kitty) echo "blocks,insdel,mouse" ;;
-    st) echo "mouse" ;;
+    xterm | urxvt | st | kitty) echo "blocks,erase,insdel,mouse" ;;
     esac
 }
 ALL_CASES=$({ echo blocks; sed -n 's/^\[-\{0,1\}\([a-z0-9-]*\)\].*/\1/p' "$SCENARIO"; } | sort -u | paste -sd, -)
@@ -67,7 +63,7 @@ fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/apply-emulator-$EMU-XXXXXX")
 RUN=$WORK/run
 mkdir -p "$RUN" "$WORK/home" "$OUT"
-rm -f "$OUT"/*.png "$OUT"/checks.txt
+rm -f "$OUT"/*.png "$OUT"/checks.txt "$OUT"/steps.txt
 PIDS=()
 cleanup() {
     local p
@@ -107,6 +103,7 @@ stty -g > '$WORK/before'
 echo \$? > '$WORK/code'
 stty -g > '$WORK/after'
 stty raw -echo min 0 time 20
+while [ ! -e '$WORK/probe-go' ]; do sleep 0.1; done
 : > '$WORK/probe-ready'
 cat > '$WORK/probe'
 : > '$WORK/probe-done'
@@ -135,7 +132,7 @@ PIDS+=($EMU_PID)
 
 WIN=
 for _ in $(seq 150); do
-    WIN=$(xdotool search --classname "^$NAME\$" 2>/dev/null | tail -1)
+    WIN=$(xdotool search --onlyvisible --classname "^$NAME\$" 2>/dev/null | tail -1)
     [ -n "$WIN" ] && break
     kill -0 $EMU_PID 2>/dev/null || skip "$BIN ended without opening a window: $(tail -1 "$WORK/emulator.log")"
     sleep 0.1
@@ -161,7 +158,10 @@ eval "$(xdotool getwindowgeometry --shell "$WIN")"
 CW=$((WIDTH / COLS)) CH=$((HEIGHT / ROWS)) OX=0 OY=0
 PX=0 PY=0
 
+# A gesture counts only while the program waits in its key read (each read puts the pointer
+# back in the middle), so every pointer step waits for the keys before it to be handled.
 pointer() {
+    sleep 0.4
     xdotool mousemove --window "$WIN" $((OX + PX * CW + CW / 2)) $((OY + PY * CH + CH / 2))
     sleep 0.5
 }
@@ -210,7 +210,12 @@ while IFS= read -r line; do
         xdotool key --delay 40 $rest
         ;;
     point)
+        # Into the window first, then onto the cell: a terminal may not report the motion
+        # that brings the pointer in.
         read -r PX PY <<<"$rest"
+        PX=$((PX + 2)) PY=$((PY + 2))
+        pointer
+        PX=$((PX - 2)) PY=$((PY - 2))
         pointer
         ;;
     move)
@@ -219,6 +224,7 @@ while IFS= read -r line; do
         pointer
         ;;
     click)
+        sleep 0.4
         xdotool click 1
         sleep 0.5
         ;;
@@ -229,14 +235,24 @@ while IFS= read -r line; do
         ;;
     *) fail "unknown step in the scenario: $line" ;;
     esac
+    # STEP_SHOTS=1: a picture after every step, for finding where a run goes wrong.
+    if [ -n "${STEP_SHOTS:-}" ]; then
+        STEP=$((${STEP:-0} + 1))
+        sleep 0.3
+        import -window "$WIN" "$OUT/step-$(printf %02d $STEP).png"
+        echo "$STEP: $line" >>"$OUT/steps.txt"
+    fi
 done <"$SCENARIO"
 
 # The end: exit code, settings, the one report, and a terminal that is back in its own modes.
 code=$(cat "$WORK/code")
 [ "$code" = 0 ] || fail "exit code $code, expected 0: $(cat "$WORK/stderr")"
-for _ in $(seq 50); do [ -e "$WORK/probe-ready" ] && break; sleep 0.1; done
-[ -e "$WORK/probe-ready" ] || fail "the shell did not go on after the program"
+for _ in $(seq 50); do [ -s "$WORK/after" ] && break; sleep 0.1; done
+[ -s "$WORK/after" ] || fail "the shell did not go on after the program"
 cmp -s "$WORK/before" "$WORK/after" || fail "stty -g differs after the end: $(cat "$WORK/before") / $(cat "$WORK/after")"
+: >"$WORK/probe-go"
+for _ in $(seq 50); do [ -e "$WORK/probe-ready" ] && break; sleep 0.1; done
+[ -e "$WORK/probe-ready" ] || fail "the raw read after the end did not start"
 PX=$((PX + 3)) PY=$((PY + 3))
 pointer
 xdotool click 1
