@@ -97,7 +97,47 @@ bool TerminalHost::start(std::string& error) {
     presenter_.invalidate();
     force_frame_ = true;
     check_size();
+    // The answers come in with the input; nothing waits for them here.
+    answers_ = StartupAnswers();
+    const std::string query = startup_query(options_.caps);
+    if (!query.empty()) write_out(query);
     return true;
+}
+
+bool TerminalHost::await_startup_answers(Micros limit) {
+    const Micros until = monotonic_micros() + limit;
+    std::vector<InputEvent> kept;
+    while (!answers_.da1 && !lost_) {
+        const Micros t = monotonic_micros();
+        if (t >= until) break;
+        pollfd fd{options_.in_fd, POLLIN, 0};
+        if (sleep_in_poll(&fd, 1, until - t) <= 0 || (fd.revents & POLLIN) == 0) continue;
+        std::uint8_t buffer[4096];
+        const ssize_t n = read(options_.in_fd, buffer, sizeof buffer);
+        if (n <= 0) break;  // the next wait finds out what happened to the terminal
+        decoder_.feed(buffer, static_cast<std::size_t>(n), monotonic_micros(), events_);
+        for (const InputEvent& e : events_) {
+            if (e.kind == InputEvent::Kind::Reply) {
+                take_startup_reply(e.reply);
+            } else {
+                kept.push_back(e);
+            }
+        }
+        events_.clear();
+    }
+    events_.insert(events_.begin(), kept.begin(), kept.end());
+    return answers_.da1;
+}
+
+// A reply to the start-up round; at its end (the DA1 reply) the host acts on the answers.
+void TerminalHost::take_startup_reply(const TerminalReply& reply) {
+    if (!take_reply(reply, answers_)) return;
+    if (answers_.kitty && !restore::extra_armed) {
+        // Armed before it is sent: a signal in between pops a level never pushed, which
+        // does no harm, where the other order could leave it pushed.
+        restore::extra_armed = 1;
+        write_out(std::string(kKittyPush));
+    }
 }
 
 void TerminalHost::finish() {
@@ -248,6 +288,10 @@ void TerminalHost::handle_signal_flags() {
 bool TerminalHost::apply_events() {
     bool any = false;
     for (const InputEvent& e : events_) {
+        if (e.kind == InputEvent::Kind::Reply) {
+            take_startup_reply(e.reply);
+            continue;
+        }
         if (too_small_) {
             drop_event(e);
             continue;
@@ -256,7 +300,7 @@ bool TerminalHost::apply_events() {
         case InputEvent::Kind::Key: pc::push_key(e.ch, e.scan); break;
         case InputEvent::Kind::MouseMove: pc::mouse_move_cells(e.dx, e.dy); break;
         case InputEvent::Kind::MouseButtons: pc::mouse_set_buttons(e.buttons); break;
-        case InputEvent::Kind::Reply: continue;  // the terminal's answer, no input of the PC
+        case InputEvent::Kind::Reply: break;  // taken above
         }
         any = true;
     }
@@ -317,7 +361,7 @@ void TerminalHost::look_for_input() {
 void TerminalHost::wait(Micros deadline, bool wake_on_input) {
     if (lost_) pc::input_ended(kExitTerminalLost);
     const Micros entered = now();
-    bool delivered = false;
+    bool delivered = !events_.empty() && apply_events();
     for (;;) {
         handle_signal_flags();
         const Micros t = monotonic_micros();

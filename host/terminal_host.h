@@ -13,6 +13,7 @@
 #include "host/terminal_caps.h"
 #include "host/terminal_decoder.h"
 #include "host/terminal_presenter.h"
+#include "host/terminal_query.h"
 
 namespace host {
 
@@ -67,6 +68,13 @@ public:
     std::uint64_t sleeps() const { return sleeps_; }  // waits in poll() with a time-out other than 0
     bool showing_size_notice() const { return too_small_; }
 
+    // The terminal's answers to the questions sent at start. They come in with the input,
+    // whenever the terminal sends them; this waits for them (up to `limit` µs, at most until
+    // the DA1 reply ends the round), keeping what is typed meanwhile for the PC. True when
+    // the round is over.
+    bool await_startup_answers(Micros limit);
+    const StartupAnswers& startup_answers() const { return answers_; }
+
 private:
     bool present(Micros t);
     bool output_drained();
@@ -78,6 +86,7 @@ private:
     bool take_input(Micros t);
     bool apply_events();
     void drop_event(const InputEvent& e);
+    void take_startup_reply(const TerminalReply& reply);
     void handle_signal_flags();
     void check_size();
     [[noreturn]] void terminal_lost();
@@ -112,6 +121,8 @@ private:
     bool queue_waiting_ = false;
     std::uint64_t sleeps_ = 0;
     Micros last_input_check_ = 0;
+
+    StartupAnswers answers_;
 
     std::string out_;
     std::vector<InputEvent> events_;

@@ -278,3 +278,63 @@ TEST_F(TerminalHostTest, TheSpeakerRingsTheBellOnceWhenItGoesOn) {
 }
 
 }  // namespace
+
+// The start-up round on a terminal that answers: each case types the terminal's replies (and
+// keys among them) before the host starts, as they would come back after its questions.
+TEST(TerminalHostQuery, TheKittyLevelIsPushedOnlyWhenItsAnswerComesBeforeDa1) {
+    struct Case {
+        const char* name;
+        const char* replies;
+        bool pushed;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"kitty, then DA1", "\x1b[?0u\x1b[?62;c", true, ""},
+        {"DA1 alone", "\x1b[?64;1;2;6;22c", false, ""},
+        {"DA1 first, kitty late", "\x1b[?6c\x1b[?1u", false, ""},
+        {"keys among the replies are kept", "a\x1b[?1ub\x1b[?1;2cc", true, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyPair pty;
+        host::TerminalHost::Options o = options_for(pty);
+        o.caps.query_keyboard = true;
+        host::TerminalHost terminal(o);
+        pc::power_on();
+        pc::attach_host(&terminal);
+        pty.type(c.replies);
+        std::string error;
+        ASSERT_TRUE(terminal.start(error)) << error;
+        EXPECT_TRUE(terminal.await_startup_answers(1000000));
+        terminal.wait(pc::now() + 20000, true);
+        std::string typed;
+        for (const pc::KeyEntry& k : pc::machine.keyboard) typed += static_cast<char>(k.ch);
+        EXPECT_EQ(typed, c.typed);
+        const std::string start = pty.output(50);
+        EXPECT_NE(start.find("\x1b[?u\x1b[c"), std::string::npos) << "the questions";
+        EXPECT_EQ(start.find("\x1b[>1u") != std::string::npos, c.pushed);
+        terminal.finish();
+        EXPECT_EQ(pty.output(50).find("\x1b[<u") != std::string::npos, c.pushed);
+        pc::attach_host(nullptr);
+    }
+}
+
+TEST(TerminalHostQuery, ATerminalThatNeverAnswersIsGivenUpOnAndNothingIsPushed) {
+    PtyPair pty;
+    host::TerminalHost::Options o = options_for(pty);
+    o.caps.query_keyboard = true;
+    host::TerminalHost terminal(o);
+    pc::power_on();
+    pc::attach_host(&terminal);
+    std::string error;
+    ASSERT_TRUE(terminal.start(error)) << error;
+    pty.type("x");
+    const host::Micros t0 = host::monotonic_micros();
+    EXPECT_FALSE(terminal.await_startup_answers(100000));
+    EXPECT_GE(host::monotonic_micros() - t0, 100000u);
+    terminal.wait(pc::now() + 1000, true);
+    ASSERT_EQ(pc::machine.keyboard.size(), 1u) << "the key typed meanwhile is kept";
+    terminal.finish();
+    EXPECT_EQ(pty.output(50).find("\x1b[<u"), std::string::npos);
+    pc::attach_host(nullptr);
+}

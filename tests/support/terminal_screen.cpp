@@ -118,6 +118,10 @@ bool TerminalScreen::csi(std::string_view body, char final_byte) {
     const bool priv = !body.empty() && body[0] == '?';
     const int glyph = last_glyph_;
     last_glyph_ = -1;
+    // The start-up questions (kitty keyboard flags, DA1) and the kitty level push and pop
+    // change nothing on the screen.
+    if (final_byte == 'u' && (body == "?" || body == ">1" || body == "<")) return true;
+    if (final_byte == 'c' && body.empty()) return true;
     if (lenient_ && !body.empty() && (body[0] == '>' || body[0] == '<' || body[0] == '=')) return true;
     if (priv && lenient_ && final_byte != 'h' && final_byte != 'l') return true;  // queries
     if (lenient_ && (final_byte == 'c' || final_byte == 'n') && !priv) return true;
