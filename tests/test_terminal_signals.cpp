@@ -268,8 +268,10 @@ TEST(TerminalHostSignals, AStormOfStopsAndResumesLeavesNoStrayBytesAndTheModesRi
         }
         EXPECT_TRUE(same_settings(pty.settings(), raw) || raw_again(pty, before, shell, seen)) << mode_name;
         EXPECT_TRUE(same_settings(pty.settings(), raw)) << mode_name << ": the program's own settings";
-        // The last mode change sent is the program's own.
-        EXPECT_GT(seen.rfind(kMouseOn) + 1, seen.rfind(kMouseOff) + 1) << mode_name;
+        // The last mode change sent is the program's own (its bytes may still be on the way).
+        const auto modes_on_last = [&] { return seen.rfind(kMouseOn) + 1 > seen.rfind(kMouseOff) + 1; };
+        for (int waited = 0; waited < 2000 && !modes_on_last(); waited += 10) seen += shell.output(10);
+        EXPECT_TRUE(modes_on_last()) << mode_name;
 
         // The final picture: every byte sent must replay cleanly, ending in exactly that.
         pty.type("q");
