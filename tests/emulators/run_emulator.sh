@@ -26,11 +26,13 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SCENARIO=$HERE/scenario.txt
 
 # The optional cases each emulator runs by default: those the program passes there today.
-# Left out for now: "click" (a press and a release read apart give two Tabs; in urxvt the
-# motion after the click keeps the form moving) and "esc-digit" (Esc 0 is not yet F10).
+# None of the four keeps F10 for itself; urxvt and kitty save with Esc 0 instead, so that
+# both ways are taken. Left out for now: "click" (a press and a release read apart give two
+# Tabs).
 default_cases() {
     case $1 in
-    xterm | urxvt | st | kitty) echo "blocks,erase,insdel,mouse" ;;
+    xterm | st) echo "blocks,erase,insdel,mouse" ;;
+    urxvt | kitty) echo "blocks,erase,esc-digit,insdel,mouse" ;;
     esac
 }
 ALL_CASES=$({ echo blocks; sed -n 's/^\[-\{0,1\}\([a-z0-9-]*\)\].*/\1/p' "$SCENARIO"; } | sort -u | paste -sd, -)
@@ -173,12 +175,13 @@ shot() {
     import -window "$WIN" "$OUT/$name.png" || fail "no screenshot of the $name"
     convert "$OUT/$name.png" -depth 8 "ppm:$WORK/$name.ppm" || fail "cannot read the $name screenshot"
     local result
-    result=$("$CHECK" shot "$SCENARIO" "$CASES" "$WORK/env" "$EMU" "$name" "$WORK/$name.ppm")
+    result=$(SCREEN_GRID=${GRID:-} "$CHECK" shot "$SCENARIO" "$CASES" "$WORK/env" "$EMU" "$name" "$WORK/$name.ppm")
     local status=$?
     echo "$result" | tee -a "$OUT/checks.txt" | sed "s/^/$EMU: /"
     [ $status -eq 0 ] || PASS=0
     if [ "$name" = menu ]; then
         read -r CW CH OX OY < <(echo "$result" | sed -n 's/.*cell \([0-9]*\)x\([0-9]*\) px at +\([0-9]*\)+\([0-9]*\);.*/\1 \2 \3 \4/p')
+        GRID="$CW $CH $OX $OY"
     fi
 }
 

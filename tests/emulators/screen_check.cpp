@@ -402,7 +402,13 @@ int check_shot(const std::string& scenario, const std::string& case_list, const 
                     name.c_str(), img.width, img.height);
         return 1;
     }
-    const Grid g = fit_grid(img, cells);
+    // The grid found on the menu holds for the later pictures of the same window (their
+    // few coloured solid cells fit it less surely): SCREEN_GRID="cw ch ox oy".
+    Grid g;
+    const char* given = std::getenv("SCREEN_GRID");
+    if (given == nullptr || std::sscanf(given, "%d %d %d %d", &g.cw, &g.ch, &g.ox, &g.oy) != 4 ||
+        g.cw <= 0 || g.ch <= 0 || g.ox + kCols * g.cw > img.width || g.oy + kRows * g.ch > img.height)
+        g = fit_grid(img, cells);
     // The logo fills the first 13 rows of the menu.
     const Figures f = measure(img, cells, g, name == "menu" ? 13 : 0);
     static const char* const modes[] = {"16 colours", "256 colours", "24-bit colour"};
@@ -420,7 +426,7 @@ int check_shot(const std::string& scenario, const std::string& case_list, const 
     if (cases.count("blocks") != 0)
         require(share(f.pairs_ok, f.pairs) >= 0.97,
                 "stacked blocks do not join: rows of another colour show between them");
-    require(share(f.glyphs_ok, f.glyphs) >= 0.90, "characters do not show their colours");
+    require(share(f.glyphs_ok, f.glyphs) >= 0.97, "characters do not show their colours");
     return pass ? 0 : 1;
 }
 
