@@ -99,9 +99,11 @@ qvz_layer(qvz_app SOURCES app/*.cpp HEADERS app/*.h BELOW qvz_fields)
 set(QVZ_PC_SURFACE pc/host.h pc/picture.h pc/cp437.h pc/keyboard_layout.h pc/dos_file.h)
 qvz_layer(qvz_scripted_host SOURCES host/scripted_*.cpp HEADERS host/scripted_*.h host/host.h
           BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
-# What the Windows console's input records mean: pure, so built (and tested) everywhere.
+# What a typed character becomes in a field (the fold table) and what the Windows console's
+# input records mean: pure, so built (and tested) everywhere, and shared by both real hosts.
+qvz_layer(qvz_text_fold SOURCES host/terminal_fold.cpp HEADERS host/terminal_fold.h)
 qvz_layer(qvz_windows_keys SOURCES host/windows_keys.cpp HEADERS host/windows_keys.h
-          BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
+          BELOW qvz_pc qvz_text_fold SEES ${QVZ_PC_SURFACE} host/terminal_fold.h)
 if(WIN32)
   # The Windows console host (instead of the terminal host), with the terminal host's pure
   # presenter and its tables; it also sees the Windows file writer's hold for its way out.
@@ -111,11 +113,11 @@ if(WIN32)
             HEADERS host/windows_console_host.h host/host.h host/terminal_presenter.h
                     host/terminal_caps.h host/terminal_colour.h host/terminal_cp437.h
             BELOW qvz_windows_keys qvz_pc
-            SEES ${QVZ_PC_SURFACE} pc/dos_file_windows.h host/windows_keys.h)
+            SEES ${QVZ_PC_SURFACE} pc/dos_file_windows.h host/windows_keys.h host/terminal_fold.h)
   target_link_libraries(qvz_windows_host PUBLIC winmm)
 else()
 qvz_layer(qvz_terminal_host SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h host/host.h
-          BELOW qvz_pc SEES ${QVZ_PC_SURFACE})
+          EXCLUDE "/host/terminal_fold\\.cpp$" BELOW qvz_pc qvz_text_fold SEES ${QVZ_PC_SURFACE})
 
 # The terminal host reads the terminal's terminfo entry through the ncurses terminfo library
 # (libtinfo) when it is there; without it the host goes by its rules on TERM alone.

@@ -1,5 +1,6 @@
 #include "host/windows_keys.h"
 
+#include "host/terminal_fold.h"
 #include "pc/keyboard_layout.h"
 
 namespace host::winkeys {
@@ -63,15 +64,9 @@ std::uint8_t scan_for(std::uint8_t ch, std::uint16_t record_scan) {
     return pc::scan_code_of(ch);
 }
 
-// A Latin letter with a diacritic as its plain letter; 0 for any other character outside
-// printable ASCII, which no field can hold.
-std::uint8_t fold_to_ascii(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
-    return 0;
-}
-
-// A character typed as text (no Alt or Ctrl shortcut): printable ASCII as itself, anything
-// else folded or dropped.
+// A character typed as text (no Alt or Ctrl shortcut): printable ASCII as itself, a Latin
+// letter with a diacritic as its plain letter (the terminal host's fold table), anything
+// else dropped.
 void text_entry(const KeyRecord& k, std::vector<BiosKey>& out, std::uint16_t times) {
     const char16_t c = k.ch;
     if (c >= 0xD800 && c <= 0xDFFF) return;  // half of a character beyond the BMP: no letter
@@ -81,7 +76,7 @@ void text_entry(const KeyRecord& k, std::vector<BiosKey>& out, std::uint16_t tim
         ch = static_cast<std::uint8_t>(c);
         scan = scan_for(ch, k.scan);
     } else {
-        ch = fold_to_ascii(c);
+        ch = static_cast<std::uint8_t>(host::fold_to_ascii(c));
         if (ch == 0) return;
         scan = pc::scan_code_of(ch);
     }

@@ -1,12 +1,15 @@
-// The program's entry on Windows: powers the PC on, runs the system in the console and gives
-// the console back. The console host checks that it runs in a console large enough.
+// The program's entry on Windows: answers --help and --version, powers the PC on, runs the
+// system in the console and gives the console back. The console host checks that it runs in
+// a console large enough.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
 #include "host/windows_console_host.h"
 #include "pc/machine.h"
+#include "program/command_line.h"
 
 namespace {
 
@@ -17,7 +20,9 @@ void say(const std::string& text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> answered = answer_command_line(argc, argv)) return *answered;
+
     host::WindowsConsoleHost console;
     pc::power_on();
     pc::attach_host(&console);

@@ -109,6 +109,10 @@ TEST(WindowsKeys, EachKeyGivesTheEntryOfAPcBios) {
         // AltGr (Ctrl and Alt together) typing a character: text.
         {"AltGr-Q typing @", 0x51, 0x10, u'@', kRAlt | kLCtrl, '@', 0x10},
         // Characters outside printable ASCII: folded to a plain letter, or dropped.
+        {"e acute, folded", 0x32, 0x03, u'\u00E9', 0, 'e', 0x12},
+        {"U umlaut with Shift, folded", 0xBA, 0x1A, u'\u00DC', kShift, 'U', 0x16},
+        {"AltGr character outside ASCII, folded", 0x45, 0x12, u'\u0119', kRAlt | kLCtrl, 'e', 0x12},
+        {"a letter with no plain form (sharp s)", 0xDB, 0x0C, u'\u00DF', 0, -1, -1},
         {"a character no field can hold", 0xDE, 0x28, u'\u263A', 0, -1, -1},
         {"half of a character beyond the BMP", 0, 0, 0xD83D, 0, -1, -1},
         // Keys that make no entry.

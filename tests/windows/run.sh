@@ -25,6 +25,9 @@ export WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "windows: setting up the wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    # wineboot returns while the new prefix's services still finish their start: wait for
+    # them, so the first test does not meet a prefix still being set up.
+    wineserver -w >/dev/null 2>&1 || true
 fi
 # One wine server for all the tests, kept up between them, stopped at the end.
 wineserver -p30 >/dev/null 2>&1 || true

@@ -9,7 +9,8 @@ if(QVZ_LINUX_APPLY)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e.${name}
              COMMAND bash ${script} $<TARGET_FILE:apply> $<TARGET_FILE:console_probe> ${QVZ_LINUX_APPLY})
-    # 77: tmux is missing, so the test could not run.
-    set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 180 LABELS e2e SKIP_RETURN_CODE 77)
+    # 77: tmux or wine is missing, so the test could not run. One at a time: wine's console
+    # under the load of a parallel run is slow enough to make the waits flaky.
+    set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 180 LABELS e2e SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
   endforeach()
 endif()
