@@ -99,8 +99,13 @@ bool TerminalHost::start(std::string& error) {
     check_size();
     // The answers come in with the input; nothing waits for them here.
     answers_ = StartupAnswers();
+    ending_ = false;
+    query_sent_ = 0;
     const std::string query = startup_query(options_.caps);
-    if (!query.empty()) write_out(query);
+    if (!query.empty()) {
+        write_out(query);
+        query_sent_ = monotonic_micros();
+    }
     return true;
 }
 
@@ -131,7 +136,7 @@ bool TerminalHost::await_startup_answers(Micros limit) {
 
 // A reply to the start-up round; at its end (the DA1 reply) the host acts on the answers.
 void TerminalHost::take_startup_reply(const TerminalReply& reply) {
-    if (!take_reply(reply, answers_)) return;
+    if (!take_reply(reply, answers_) || ending_) return;
     if (answers_.kitty && !restore::extra_armed) {
         // Armed before it is sent: a signal in between pops a level never pushed, which
         // does no harm, where the other order could leave it pushed.
@@ -143,6 +148,12 @@ void TerminalHost::take_startup_reply(const TerminalReply& reply) {
 void TerminalHost::finish() {
     if (!started_) return;
     started_ = false;
+    // A reply to the start-up round still on its way would reach the shell after the end:
+    // a program that ends soon after its start waits a little for it, and acts on nothing.
+    if (!lost_ && query_sent_ != 0 && !answers_.da1 && monotonic_micros() < query_sent_ + kReplyStillExpected) {
+        ending_ = true;
+        await_startup_answers(kEndWaitsForReply);
+    }
     out_.clear();
     if (!lost_ && !too_small_) {
         capture_picture(picture_);

@@ -123,6 +123,12 @@ private:
     Micros last_input_check_ = 0;
 
     StartupAnswers answers_;
+    Micros query_sent_ = 0;  // when the start-up round went out; 0 when none did
+    bool ending_ = false;
+    // How long after the round a missing DA1 reply may still come, and how long the end
+    // waits for it then.
+    static constexpr Micros kReplyStillExpected = 1000000;
+    static constexpr Micros kEndWaitsForReply = 200000;
 
     std::string out_;
     std::vector<InputEvent> events_;

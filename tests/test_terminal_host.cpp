@@ -338,3 +338,29 @@ TEST(TerminalHostQuery, ATerminalThatNeverAnswersIsGivenUpOnAndNothingIsPushed) 
     EXPECT_EQ(pty.output(50).find("\x1b[<u"), std::string::npos);
     pc::attach_host(nullptr);
 }
+
+// A program that ends right after its start: the DA1 reply still on its way is waited for
+// and taken in, so it cannot reach the shell after the end.
+TEST(TerminalHostQuery, AnEndSoonAfterTheStartWaitsForTheLateReply) {
+    PtyPair pty;
+    host::TerminalHost::Options o = options_for(pty);
+    o.caps.query_keyboard = true;
+    host::TerminalHost terminal(o);
+    pc::power_on();
+    pc::attach_host(&terminal);
+    std::string error;
+    ASSERT_TRUE(terminal.start(error)) << error;
+    std::thread answer([&pty] {
+        usleep(50000);
+        pty.type("\x1b[?1u\x1b[?62;c");
+    });
+    terminal.finish();
+    answer.join();
+    usleep(50000);
+    int queued = -1;
+    ioctl(pty.slave, FIONREAD, &queued);
+    EXPECT_EQ(queued, 0);
+    EXPECT_TRUE(terminal.startup_answers().da1);
+    EXPECT_EQ(pty.output(50).find("\x1b[>1u"), std::string::npos) << "nothing is pushed at the end";
+    pc::attach_host(nullptr);
+}
