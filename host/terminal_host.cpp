@@ -310,7 +310,10 @@ bool TerminalHost::apply_events() {
         switch (e.kind) {
         case InputEvent::Kind::Key: pc::push_key(e.ch, e.scan); break;
         case InputEvent::Kind::MouseMove: pc::mouse_move_cells(e.dx, e.dy); break;
-        case InputEvent::Kind::MouseButtons: pc::mouse_set_buttons(e.buttons); break;
+        case InputEvent::Kind::MouseButtons:
+            pc::mouse_set_buttons(e.buttons);
+            buttons_down_ = e.buttons;
+            break;
         case InputEvent::Kind::Reply: break;  // taken above
         }
         any = true;
@@ -326,7 +329,10 @@ void TerminalHost::drop_event(const InputEvent& e) {
     switch (e.kind) {
     case InputEvent::Kind::Key: bell_ = true; break;
     case InputEvent::Kind::MouseMove: break;
-    case InputEvent::Kind::MouseButtons: pc::mouse_release_buttons(e.buttons); break;
+    case InputEvent::Kind::MouseButtons:
+        pc::mouse_release_buttons(e.buttons);
+        buttons_down_ &= e.buttons;
+        break;
     case InputEvent::Kind::Reply: break;
     }
 }
@@ -395,8 +401,10 @@ void TerminalHost::wait(Micros deadline, bool wake_on_input) {
                 held_by_rate = true;
             }
         }
-        // Nothing to show, read or time: the PC's time moves on without a sleep.
-        if (!wake_on_input && !showing && decoder_.deadline() == kForever &&
+        // Nothing to show, read or time: the PC's time moves on without a sleep. Not while a
+        // mouse button is down: what the PC does after the wait (the key reader's wait after
+        // a click) depends on whether it was let go meanwhile, in real time.
+        if (!wake_on_input && !showing && decoder_.deadline() == kForever && buttons_down_ == 0 &&
             clock_.may_skip_to(t, deadline)) {
             // Input that came meanwhile is taken in, at most once a frame time.
             if (t >= last_input_check_ + kFrameMicros) look_for_input();

@@ -123,6 +123,7 @@ private:
     Micros last_input_check_ = 0;
 
     StartupAnswers answers_;
+    std::uint8_t buttons_down_ = 0;  // the mouse buttons the terminal last reported down
     Micros query_sent_ = 0;  // when the start-up round went out; 0 when none did
     bool ending_ = false;
     // How long after the round a missing DA1 reply may still come, and how long the end

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/program.h"
+#include "console/key_reader.h"
 #include "console/palette.h"
 #include "host/terminal_host.h"
 #include "host/terminal_restore.h"
@@ -97,6 +98,25 @@ TEST_F(TerminalHostTest, InputNotReadWhenTheProgramEndsIsDiscarded) {
     terminal.finish();
     ioctl(pty.slave, FIONREAD, &queued);
     EXPECT_EQ(queued, 0);
+}
+
+// A click whose release comes a moment after the press, in a read of its own: the key
+// reader's wait after the click lets real time pass, so the release is in before the next
+// read of the buttons and the click counts once.
+TEST_F(TerminalHostTest, AClickWhoseReleaseComesAMomentLaterCountsOnce) {
+    Init_Key_Reader();
+    pty.type("\x1b[<35;10;10M");
+    terminal.wait(pc::now() + 20000, true);
+    std::thread user([this] {
+        pty.type("\x1b[<0;10;10M");
+        usleep(2000);
+        pty.type("\x1b[<0;10;10m");
+        usleep(400000);
+        pty.type("k");
+    });
+    EXPECT_EQ(Read_Key(), MouseLeftButton);
+    EXPECT_EQ(Read_Key(), 'k');
+    user.join();
 }
 
 TEST_F(TerminalHostTest, APressAndReleaseInOneReadReachTheDriverOneAfterTheOther) {
