@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 #include "host/terminal_colour.h"
@@ -39,7 +40,7 @@ struct Saved {
     CONSOLE_CURSOR_INFO cursor{};
     WORD attributes = 0;
     bool timer_period = false;
-    wchar_t leave[128] = {};
+    wchar_t leave[512] = {};
     DWORD leave_length = 0;
 };
 Saved saved;
@@ -205,9 +206,11 @@ bool WindowsConsoleHost::start(std::string& error) {
         return false;
     }
 
-    // Virtual-terminal output, without the automatic return after a line's last column;
-    // consoles that lack the latter still do, consoles that lack the former cannot be used.
-    const DWORD vt = out_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+    // Virtual-terminal output without wrapping at the end of a line, so that the last cell of
+    // row 25 never scrolls the picture, and without the automatic return after a line's last
+    // column; consoles that lack the latter still do, those that lack the former cannot.
+    const DWORD vt = (out_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &
+                     ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
     if (!SetConsoleMode(out_, vt | DISABLE_NEWLINE_AUTO_RETURN) && !SetConsoleMode(out_, vt)) {
         error = "this console cannot show virtual-terminal output (colours and cursor movement); "
                 "run it in Windows Terminal or the console of Windows 10 or newer";
@@ -233,7 +236,7 @@ bool WindowsConsoleHost::start(std::string& error) {
     GetConsoleCursorInfo(out_, &saved.cursor);
     saved.attributes = info.wAttributes;
     const std::wstring leave = cells_ ? std::wstring() : utf16(end_sequence(presenter_.caps()));
-    saved.leave_length = static_cast<DWORD>(leave.size() < 128 ? leave.size() : 0);
+    saved.leave_length = static_cast<DWORD>(leave.size() < std::size(saved.leave) ? leave.size() : 0);
     leave.copy(saved.leave, saved.leave_length);
     // Waits as short as a frame need the finer timer.
     saved.timer_period = timeBeginPeriod(1) == TIMERR_NOERROR;
