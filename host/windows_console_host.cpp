@@ -155,12 +155,6 @@ bool sequences_processed(HANDLE out) {
            after.dwCursorPosition.Y == before.dwCursorPosition.Y;
 }
 
-// The console colour (blue in bit 0, red in bit 2) nearest to an RGB colour.
-WORD console_colour(std::uint32_t rgb) {
-    const std::uint8_t ansi = nearest_ansi16(rgb);  // red in bit 0, blue in bit 2
-    return static_cast<WORD>((ansi & 0x8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
-}
-
 bool window_size(HANDLE out, int& cols, int& rows) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out, &info)) return false;
@@ -170,6 +164,11 @@ bool window_size(HANDLE out, int& cols, int& rows) {
 }
 
 }  // namespace
+
+std::uint16_t WindowsConsoleHost::console_colour(std::uint32_t rgb) {
+    const std::uint8_t ansi = nearest_ansi16(rgb);  // red in bit 0, blue in bit 2
+    return static_cast<std::uint16_t>((ansi & 0x8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
+}
 
 TerminalCaps WindowsConsoleHost::console_caps() {
     TerminalCaps caps;

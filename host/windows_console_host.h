@@ -41,6 +41,9 @@ public:
     // The capabilities the presenter writes for: a Windows console with virtual-terminal
     // processing (24-bit colour, DECSCUSR cursor shapes, Unicode through UTF-16).
     static TerminalCaps console_caps();
+    // The console colour (blue in bit 0, green 1, red 2, bright 3) nearest to an RGB colour:
+    // what a cell shows in a console that takes no virtual-terminal sequences.
+    static std::uint16_t console_colour(std::uint32_t rgb);
 
 private:
     void present(Micros t);
