@@ -256,6 +256,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         const double t0 = cpu_ms();
         pc::power_on();
         host::TerminalHost::Options options;
+        options.query_timeout = 0;  // nobody answers the start-up questions here
         options.in_fd = options.out_fd = slave;
         options.caps = caps_for(host::ColourMode::TrueColour);
         options.handle_signals = false;

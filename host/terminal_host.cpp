@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/terminal_modes.h"
+#include "host/terminal_query.h"
 #include "host/terminal_restore.h"
 #include "pc/host.h"
 #include "pc/picture.h"
@@ -97,14 +98,31 @@ bool TerminalHost::start(std::string& error) {
     presenter_.invalidate();
     force_frame_ = true;
     check_size();
-    // The answers come in with the input; nothing waits for them here.
+    // The questions go out now; the start waits a little for their answers (a slow link's
+    // come later, with the input), so the first frame can use what they say, and a terminal
+    // that cannot show the picture is refused before anything is drawn.
     answers_ = StartupAnswers();
     ending_ = false;
     query_sent_ = 0;
     const std::string query = startup_query(options_.caps);
     if (!query.empty()) {
+        if (probes_width(options_.caps)) decoder_.await_cursor_report();
         write_out(query);
         query_sent_ = monotonic_micros();
+        await_startup_answers(options_.query_timeout);
+    }
+    if (probe_width(answers_) >= 2) {
+        error = wide_glyphs_refusal();
+        // Nothing has been drawn: the terminal goes back as it was.
+        started_ = false;
+        restore::give_back();
+        restore::extra_armed = 0;
+        restore::remove_handlers();
+        for (int& fd : wake_pipe_) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+        return false;
     }
     return true;
 }
@@ -135,7 +153,14 @@ bool TerminalHost::await_startup_answers(Micros limit) {
 }
 
 // A reply to the start-up round; at its end (the DA1 reply) the host acts on the answers.
+// After it, the answer to the status report sent after a large frame.
 void TerminalHost::take_startup_reply(const TerminalReply& reply) {
+    if (answers_.da1) {
+        if (reply.type == TerminalReply::Type::Csi && reply.marker == 0 && reply.final == 'n') {
+            terminal_caught_up();
+        }
+        return;
+    }
     if (!take_reply(reply, answers_) || ending_) return;
     if (answers_.kitty && !restore::extra_armed) {
         // Armed before it is sent: a signal in between pops a level never pushed, which
@@ -143,6 +168,9 @@ void TerminalHost::take_startup_reply(const TerminalReply& reply) {
         restore::extra_armed = 1;
         write_out(std::string(kKittyPush));
     }
+    // The fading colour through the terminal's palette entry, where it can be read (so set).
+    if (answers_.palette && options_.caps.palette_query) presenter_.use_palette(true);
+    status_reports_ = answers_.status_report;
 }
 
 void TerminalHost::finish() {
@@ -378,6 +406,8 @@ void TerminalHost::look_for_input() {
 void TerminalHost::wait(Micros deadline, bool wake_on_input) {
     if (lost_) pc::input_ended(kExitTerminalLost);
     const Micros entered = now();
+    // A wait for input shows what is new before it sleeps, whatever the rate.
+    const bool for_input = wake_on_input && deadline > entered;
     bool delivered = !events_.empty() && apply_events();
     for (;;) {
         handle_signal_flags();
@@ -387,15 +417,13 @@ void TerminalHost::wait(Micros deadline, bool wake_on_input) {
             delivered = apply_events() || delivered;
         }
         if (wake_on_input && delivered) return;
-        const Micros pc_t = clock_.pc(t);
         // Something waits to be shown. It is shown once real time has caught up with the PC,
         // before a wait for input, and otherwise at most once a frame time, when the terminal
         // has taken the last frame.
         bool showing = bell_ || screen_changed();
         bool held_by_rate = false;
         if (showing && !clock_.ahead()) {
-            const bool blocking = wake_on_input && deadline > pc_t;
-            if (bell_ || blocking || t >= last_frame_ + kFrameMicros) {
+            if (bell_ || for_input || t >= last_frame_ + kFrameMicros) {
                 if (present(t)) showing = false;
             } else {
                 held_by_rate = true;
@@ -437,9 +465,13 @@ void TerminalHost::wait(Micros deadline, bool wake_on_input) {
             if (count == 3 && (fds[2].revents & POLLOUT)) output_blocked_ = false;
         }
         const Micros after = monotonic_micros();
+        const bool was_ahead = clock_.ahead();
         clock_.slept(t, after);
         if (wake_on_input && delivered) return;
-        if (!clock_.ahead() && clock_.pc(after) >= deadline) {
+        // Once real time has caught up, what waits is shown before the wait ends, even when
+        // the sleep ran past the deadline.
+        if (was_ahead) continue;
+        if (clock_.pc(after) >= deadline) {
             clock_.reached(deadline, after, entered);
             return;
         }

@@ -45,6 +45,9 @@ public:
         int out_fd = 1;
         TerminalCaps caps;
         Micros esc_timeout = kEscTimeout;
+        // How long the start waits for the terminal's answers (terminal_query.h); an answer
+        // that comes later is still taken.
+        Micros query_timeout = 500'000;
         bool handle_signals = true;
     };
 

@@ -24,6 +24,7 @@ namespace {
 
 host::TerminalHost::Options options_for(const PtyPair& pty, bool signals = false) {
     host::TerminalHost::Options o;
+    o.query_timeout = 0;  // nobody answers the start-up questions here
     o.in_fd = pty.slave;
     o.out_fd = pty.slave;
     o.caps.colour = host::ColourMode::TrueColour;
@@ -331,7 +332,7 @@ TEST(TerminalHostQuery, TheKittyLevelIsPushedOnlyWhenItsAnswerComesBeforeDa1) {
         for (const pc::KeyEntry& k : pc::machine.keyboard) typed += static_cast<char>(k.ch);
         EXPECT_EQ(typed, c.typed);
         const std::string start = pty.output(50);
-        EXPECT_NE(start.find("\x1b[?u\x1b[c"), std::string::npos) << "the questions";
+        EXPECT_NE(start.find(host::startup_query(o.caps)), std::string::npos) << "the questions";
         EXPECT_EQ(start.find("\x1b[>1u") != std::string::npos, c.pushed);
         terminal.finish();
         EXPECT_EQ(pty.output(50).find("\x1b[<u") != std::string::npos, c.pushed);

@@ -28,6 +28,7 @@ namespace {
 
 host::TerminalHost::Options options_for(const PtyPair& pty) {
     host::TerminalHost::Options o;
+    o.query_timeout = 0;  // nobody answers the start-up questions here
     o.in_fd = pty.slave;
     o.out_fd = pty.slave;
     o.caps.colour = host::ColourMode::TrueColour;

@@ -33,6 +33,7 @@
 #include "host/scripted_host.h"
 #include "host/terminal_caps.h"
 #include "host/terminal_colour.h"
+#include "host/terminal_presenter.h"
 #include "pc/keyboard_layout.h"
 #include "pc/machine.h"
 #include "support/courier_example.h"
@@ -270,6 +271,13 @@ std::uint32_t palette_256(int index) {
 struct Terminal {
     host::ColourMode mode = host::ColourMode::TrueColour;
     std::string emulator;
+    // Where the emulator answered the program's palette question, the fading text colour is
+    // drawn through a palette entry set to its exact colour.
+    bool fade_entry = false;
+    Rgb shown_colour(int colour) const {
+        const std::uint32_t rgb = pc::rgb_of_colour(static_cast<std::uint8_t>(colour));
+        return fade_entry && colour == host::kFadeColour ? rgb_of(rgb) : shown(rgb);
+    }
     Rgb shown(std::uint32_t rgb) const {
         const std::uint32_t c = host::terminal_colour(mode, rgb);
         switch (mode) {
@@ -288,8 +296,8 @@ std::vector<Cell> pc_cells(const Terminal& terminal) {
             Cell& cell = cells[std::size_t(r * kCols + c)];
             cell.ch = pc::cell_char(c + 1, r + 1);
             const std::uint8_t attr = pc::cell_attr(c + 1, r + 1);
-            cell.fg = terminal.shown(pc::rgb_of_colour(attr & 0x0F));
-            cell.bg = terminal.shown(pc::rgb_of_colour((attr >> 4) & 0x07));
+            cell.fg = terminal.shown_colour(attr & 0x0F);
+            cell.bg = terminal.shown_colour((attr >> 4) & 0x07);
             cell.blink = (attr & 0x80) != 0;
         }
     }
@@ -395,7 +403,6 @@ int check_shot(const std::string& scenario, const std::string& case_list, const 
     for (std::string c; std::getline(list, c, ',');)
         if (!c.empty()) cases.insert(c);
     replay(read_scenario(scenario, cases), name);
-    const std::vector<Cell> cells = pc_cells(terminal);
     const Image img = read_ppm(ppm);
     if (img.width < kCols * 4 || img.height < kRows * 8) {
         std::printf("%s: FAIL: the picture is %d x %d pixels, too small for 80 x 25 cells\n",
@@ -404,13 +411,30 @@ int check_shot(const std::string& scenario, const std::string& case_list, const 
     }
     // The grid found on the menu holds for the later pictures of the same window (their
     // few coloured solid cells fit it less surely): SCREEN_GRID="cw ch ox oy".
-    Grid g;
+    Grid given_grid;
     const char* given = std::getenv("SCREEN_GRID");
-    if (given == nullptr || std::sscanf(given, "%d %d %d %d", &g.cw, &g.ch, &g.ox, &g.oy) != 4 ||
-        g.cw <= 0 || g.ch <= 0 || g.ox + kCols * g.cw > img.width || g.oy + kRows * g.ch > img.height)
-        g = fit_grid(img, cells);
-    // The logo fills the first 13 rows of the menu.
-    const Figures f = measure(img, cells, g, name == "menu" ? 13 : 0);
+    const bool grid_given =
+        given != nullptr &&
+        std::sscanf(given, "%d %d %d %d", &given_grid.cw, &given_grid.ch, &given_grid.ox, &given_grid.oy) == 4 &&
+        given_grid.cw > 0 && given_grid.ch > 0 && given_grid.ox + kCols * given_grid.cw <= img.width &&
+        given_grid.oy + kRows * given_grid.ch <= img.height;
+    // The picture is judged as the emulator shows it with and without the palette entry (the
+    // program uses it only where the emulator answered its question); the better fit counts.
+    std::vector<Cell> cells;
+    Grid g;
+    Figures f;
+    for (const bool fade_entry : {false, true}) {
+        terminal.fade_entry = fade_entry;
+        std::vector<Cell> c = pc_cells(terminal);
+        const Grid grid = grid_given ? given_grid : fit_grid(img, c);
+        // The logo fills the first 13 rows of the menu.
+        const Figures figures = measure(img, c, grid, name == "menu" ? 13 : 0);
+        if (cells.empty() || figures.glyphs_ok + figures.solid_ok > f.glyphs_ok + f.solid_ok) {
+            cells = std::move(c);
+            g = grid;
+            f = figures;
+        }
+    }
     static const char* const modes[] = {"16 colours", "256 colours", "24-bit colour"};
     std::printf("%s: %s; cell %dx%d px at +%d+%d; solid cells %d/%d; logo solid cells %d/%d; "
                 "stacked blocks joined %d/%d; glyph cells showing their colour %d/%d\n",

@@ -118,10 +118,11 @@ bool TerminalScreen::csi(std::string_view body, char final_byte) {
     const bool priv = !body.empty() && body[0] == '?';
     const int glyph = last_glyph_;
     last_glyph_ = -1;
-    // The start-up questions (kitty keyboard flags, DA1) and the kitty level push and pop
-    // change nothing on the screen.
+    // The start-up questions (kitty keyboard flags, status, cursor position, DA1) and the
+    // kitty level push and pop change nothing on the screen.
     if (final_byte == 'u' && (body == "?" || body == ">1" || body == "<")) return true;
     if (final_byte == 'c' && body.empty()) return true;
+    if (final_byte == 'n' && (body == "5" || body == "6")) return true;
     if (lenient_ && !body.empty() && (body[0] == '>' || body[0] == '<' || body[0] == '=')) return true;
     if (priv && lenient_ && final_byte != 'h' && final_byte != 'l') return true;  // queries
     if (lenient_ && (final_byte == 'c' || final_byte == 'n') && !priv) return true;
@@ -193,7 +194,7 @@ bool TerminalScreen::csi(std::string_view body, char final_byte) {
 // OSC 4 ; n ; rgb:rr/gg/bb sets a palette entry, OSC 104 ; n resets it.
 bool TerminalScreen::osc(std::string_view body) {
     last_glyph_ = -1;
-    if (lenient_ && body.size() >= 2 && body.substr(body.size() - 2) == ";?") return true;
+    if (body.size() >= 2 && body.substr(body.size() - 2) == ";?") return true;  // a question
     if (!caps_.palette) return fail("OSC sent to a terminal without palette support");
     if (body.rfind("4;", 0) == 0) {
         const std::size_t semi = body.find(';', 2);
