@@ -24,7 +24,9 @@ export WINEDEBUG=-all
 # The first start of a prefix sets it up, which takes a while; later starts take a second.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "windows: setting up the wine prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
+    # Without .NET (mono) and the HTML engine (gecko): a new prefix would offer to download
+    # them, which a machine without a display or network cannot answer.
+    WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1 || true
     # wineboot returns while the new prefix's services still finish their start: wait for
     # them, so the first test does not meet a prefix still being set up.
     wineserver -w >/dev/null 2>&1 || true
