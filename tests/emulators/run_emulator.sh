@@ -25,14 +25,12 @@ OUT=$3/$EMU
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SCENARIO=$HERE/scenario.txt
 
-# The optional cases each emulator runs by default: those the program passes there today.
-# None of the four keeps F10 for itself; urxvt and kitty save with Esc 0 instead, so that
-# both ways are taken. Left out for now: "click" (a press and a release read apart give two
-# Tabs).
+# The optional cases each emulator runs by default. None of the four keeps F10 for itself;
+# urxvt and kitty save with Esc 0 instead, so that both ways are taken.
 default_cases() {
     case $1 in
-    xterm | st) echo "blocks,erase,insdel,mouse" ;;
-    urxvt | kitty) echo "blocks,erase,esc-digit,insdel,mouse" ;;
+    xterm | st) echo "blocks,click,erase,insdel,mouse" ;;
+    urxvt | kitty) echo "blocks,click,erase,esc-digit,insdel,mouse" ;;
     esac
 }
 ALL_CASES=$({ echo blocks; sed -n 's/^\[-\{0,1\}\([a-z0-9-]*\)\].*/\1/p' "$SCENARIO"; } | sort -u | paste -sd, -)
