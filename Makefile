@@ -103,13 +103,13 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # Every test, once on the normal build and once under the sanitizers, then the fuzz corpus,
-# then the unit tests of the clang/libc++ build, then the Windows build under wine.
+# then the unit tests (only) of the clang/libc++ build, then the Windows build under wine.
 test: test-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) corpus
-	ctest --test-dir $(LIBCXX_BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|tooling|layering)$$'
+	ctest --test-dir $(LIBCXX_BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|tooling|layering|emulator)$$'
 	bash tests/windows/run.sh $(WIN_BUILD) $(BUILD)/apply $(JOBS)
 
 # The normal build's tests only, for a quick check while working.
