@@ -15,8 +15,8 @@
 #include "fields/field_table.h"
 #include "host/scripted_host.h"
 #include "host/terminal_decoder.h"
-#include "host/terminal_host.h"
-#include "host/terminal_presenter.h"
+#include "host/terminal_core.h"
+#include "host/terminal_frames.h"
 #include "pc/machine.h"
 #include "pc/text_console.h"
 
@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 class WireHost : public host::Host {
 public:
     WireHost(const host::TerminalCaps& caps, const std::vector<std::string>& reads)
-        : presenter_(caps), decoder_(caps.keys, caps.utf8, host::kEscTimeout), reads_(reads) {}
+        : frames_(caps), decoder_(caps.keys, caps.utf8, host::kEscTimeout), reads_(reads) {}
 
     host::Micros now() override { return clock_; }
     void speaker(unsigned) override {}
@@ -65,25 +65,21 @@ public:
     std::size_t bytes = 0;
 
 private:
+    // The terminal host's own frames: what changed since the last one.
     void present() {
-        pc::capture_picture(picture_);
-        if (any_ && picture_ == last_) return;
-        any_ = true;
-        last_ = picture_;
+        if (!frames_.changed()) return;
         out_.clear();
-        presenter_.frame(picture_, out_);
+        frames_.make(out_, true);
         if (started_) bytes += out_.size();
     }
 
-    host::Presenter presenter_;
+    host::FrameMaker frames_;
     host::TerminalDecoder decoder_;
     const std::vector<std::string>& reads_;
     std::size_t next_ = 0;
     bool started_ = false;
     host::Micros clock_ = 0;
     std::vector<host::InputEvent> events_;
-    host::Picture picture_, last_;
-    bool any_ = false;
     std::string out_;
 };
 

@@ -25,6 +25,7 @@
 #include "console/video.h"
 #include "fields/field_table.h"
 #include "host/scripted_host.h"
+#include "host/terminal_frames.h"
 #include "host/terminal_host.h"
 #include "host/terminal_presenter.h"
 #include "pc/keyboard_layout.h"
@@ -45,11 +46,11 @@ host::TerminalCaps caps_for(host::ColourMode mode) {
 // prints each one when QVZ_BENCH_DUMP is set).
 class PresentingHost : public host::ScriptedHost {
 public:
-    explicit PresentingHost(const host::TerminalCaps& caps) : presenter_(caps) {}
+    explicit PresentingHost(const host::TerminalCaps& caps) : frames_(caps) {}
 
     void wait(host::Micros deadline, bool wake_on_input) override {
         const host::Micros t = now();
-        if (wake_on_input || t >= last_frame_ + host::kFrameMicros) present(t);
+        if (frames_.due(t, wake_on_input)) present(t);
         ScriptedHost::wait(deadline, wake_on_input);
     }
 
@@ -61,13 +62,11 @@ public:
     std::string phase = "first";
 
 private:
+    // The terminal host's own frames: what changed since the last one.
     void present(host::Micros t) {
-        pc::capture_picture(picture_);
-        if (any_ && picture_ == last_) return;
-        any_ = true;
-        last_ = picture_;
+        if (!frames_.changed()) return;
         out_.clear();
-        presenter_.frame(picture_, out_);
+        frames_.make(out_, true);
         if (out_.empty()) return;
         frames.push_back({phase, out_.size()});
         if (std::getenv("QVZ_BENCH_DUMP") != nullptr) {
@@ -79,13 +78,10 @@ private:
             }
             std::fprintf(stderr, "%s %zu: %.300s\n", phase.c_str(), out_.size(), shown.c_str());
         }
-        last_frame_ = t;
+        frames_.sent(t);
     }
 
-    host::Presenter presenter_;
-    host::Picture picture_, last_;
-    bool any_ = false;
-    host::Micros last_frame_ = 0;
+    host::FrameMaker frames_;
     std::string out_;
 };
 

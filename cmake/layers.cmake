@@ -1,6 +1,7 @@
 # The program's layers, one static library each, linked only to the layers below it:
 #
-#   qvz_app -> qvz_fields -> qvz_console -> qvz_pc <- qvz_scripted_host, qvz_terminal_host
+#   qvz_app -> qvz_fields -> qvz_console -> qvz_pc <- qvz_scripted_host
+#                                            qvz_pc <- qvz_terminal <- qvz_terminal_host
 #
 # Every file includes headers by their path from the repository root ("pc/machine.h"). A
 # layer may include its own headers and those of the layers it is linked to (or, where it
@@ -51,17 +52,31 @@ function(qvz_guard_includes target)
                  "#error \"${target} may not include ${header}: a layer includes only its own headers and those of the layers below it (cmake/layers.cmake)\"\n")
         endif()
     endforeach()
+    # A layer without system calls: the headers of the system's calls stop its build too.
+    get_target_property(pure ${target} QVZ_NO_SYSTEM_CALLS)
+    if(pure)
+        foreach(header ${QVZ_SYSTEM_CALL_HEADERS})
+            file(WRITE ${dir}/${header}
+                 "#error \"${target} makes no system calls: <${header}> belongs in the shell around it (cmake/layers.cmake)\"\n")
+        endforeach()
+    endif()
     file(MAKE_DIRECTORY ${dir})
     target_include_directories(${target} BEFORE PRIVATE ${dir})
 endfunction()
 
+# The headers of the operating system's own calls (descriptors, terminals, signals, processes).
+# (Not those that the C and C++ libraries' own headers include, such as sys/types.h.)
+set(QVZ_SYSTEM_CALL_HEADERS unistd.h poll.h fcntl.h termios.h pty.h langinfo.h sys/ioctl.h
+    sys/wait.h)
+
 # qvz_layer(NAME SOURCES <globs> HEADERS <globs> [BELOW <layers>] [SEES <headers>]
-#           [EXCLUDE <regexes>])
+#           [EXCLUDE <regexes>] [EXCEPT <files>] [NO_SYSTEM_CALLS])
 # A static library of the sources, owning the headers, linked to the layers below; with
-# SEES it may include only those headers of theirs; sources matching an EXCLUDE regex are
-# left out.
+# SEES it may include only those headers of theirs; sources matching an EXCLUDE regex and
+# the EXCEPT files (sources and headers) are left out; with NO_SYSTEM_CALLS it may include
+# none of the system's call headers.
 function(qvz_layer name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;BELOW;SEES;EXCLUDE")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_SYSTEM_CALLS" "" "SOURCES;HEADERS;BELOW;SEES;EXCLUDE;EXCEPT")
     set(source_globs ${arg_SOURCES})
     list(TRANSFORM source_globs PREPEND ${QVZ_ROOT}/)
     file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
@@ -71,6 +86,10 @@ function(qvz_layer name)
     set(header_globs ${arg_HEADERS})
     list(TRANSFORM header_globs PREPEND ${QVZ_ROOT}/)
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${QVZ_ROOT} ${header_globs})
+    foreach(file ${arg_EXCEPT})
+        list(REMOVE_ITEM sources ${QVZ_ROOT}/${file})
+        list(REMOVE_ITEM headers ${file})
+    endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${QVZ_ROOT})
     target_compile_options(${name} PRIVATE ${QVZ_WARNINGS})
@@ -79,7 +98,8 @@ function(qvz_layer name)
     endif()
     set_target_properties(${name} PROPERTIES QVZ_OWN_HEADERS "${headers}"
                                              QVZ_LAYERS_BELOW "${arg_BELOW}"
-                                             QVZ_SEES "${arg_SEES}")
+                                             QVZ_SEES "${arg_SEES}"
+                                             QVZ_NO_SYSTEM_CALLS "${arg_NO_SYSTEM_CALLS}")
     qvz_guard_includes(${name})
 endfunction()
 
@@ -116,8 +136,16 @@ if(WIN32)
             SEES ${QVZ_PC_SURFACE} pc/dos_file_windows.h host/windows_keys.h host/terminal_fold.h)
   target_link_libraries(qvz_windows_host PUBLIC winmm)
 else()
-qvz_layer(qvz_terminal_host SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h host/host.h
-          EXCLUDE "/host/terminal_fold\\.cpp$" BELOW qvz_pc qvz_text_fold SEES ${QVZ_PC_SURFACE})
+# The terminal host is a pure part, the rules of waiting, presenting and input, which also
+# runs on a virtual terminal (tests, benchmarks), and the shell of system calls around it:
+# raw mode and its restoration, signals, poll, read and write, the terminal's description.
+set(QVZ_TERMINAL_SHELL host/terminal_host.cpp host/terminal_host.h host/terminal_restore.cpp
+    host/terminal_restore.h host/terminal_caps.cpp host/terminal_terminfo.cpp)
+qvz_layer(qvz_terminal SOURCES host/terminal_*.cpp HEADERS host/terminal_*.h host/host.h
+          EXCEPT ${QVZ_TERMINAL_SHELL} host/terminal_fold.cpp host/terminal_fold.h
+          BELOW qvz_pc qvz_text_fold SEES ${QVZ_PC_SURFACE} host/terminal_fold.h NO_SYSTEM_CALLS)
+qvz_layer(qvz_terminal_host SOURCES ${QVZ_TERMINAL_SHELL} HEADERS ${QVZ_TERMINAL_SHELL}
+          BELOW qvz_terminal)
 
 # The terminal host reads the terminal's terminfo entry through the ncurses terminfo library
 # (libtinfo) when it is there; without it the host goes by its rules on TERM alone.
@@ -154,7 +182,8 @@ function(qvz_layer_probe target header expect)
     # The probes build in the one build tree, so one at a time.
     set_tests_properties(${test} PROPERTIES RESOURCE_LOCK qvz_build_tree LABELS layering)
     if(expect STREQUAL "FAILS")
-        string(REPLACE "." "\\." pattern "${target} may not include ${header}")
+        string(REPLACE "." "\\." pattern
+               "${target} (may not include ${header}|makes no system calls: <${header}>)")
         set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${pattern}")
     endif()
 endfunction()
