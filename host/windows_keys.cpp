@@ -146,6 +146,13 @@ bool ctrl_entry(const KeyRecord& k, BiosKey& e) {
         e = key(ch, scan);
         return true;
     }
+    // Ctrl and a letter from a console that gives no character with it: the BIOS's control
+    // character all the same.
+    if (k.ch == 0 && k.vk >= vk::A && k.vk <= vk::Z) {
+        const auto letter = static_cast<std::uint8_t>('a' + (k.vk - vk::A));
+        e = key(static_cast<std::uint8_t>(letter - 'a' + 1), pc::scan_code_of(letter));
+        return true;
+    }
     return false;
 }
 
