@@ -129,9 +129,9 @@ if(WIN32)
   # presenter and its tables; it also sees the Windows file writer's hold for its way out.
   qvz_layer(qvz_windows_host
             SOURCES host/windows_console_host.cpp host/terminal_presenter.cpp
-                    host/terminal_colour.cpp host/terminal_cp437.cpp
+                    host/terminal_colour.cpp
             HEADERS host/windows_console_host.h host/host.h host/terminal_presenter.h
-                    host/terminal_caps.h host/terminal_colour.h host/terminal_cp437.h
+                    host/terminal_caps.h host/terminal_colour.h
             BELOW qvz_windows_keys qvz_pc
             SEES ${QVZ_PC_SURFACE} pc/dos_file_windows.h host/windows_keys.h host/terminal_fold.h)
   target_link_libraries(qvz_windows_host PUBLIC winmm)

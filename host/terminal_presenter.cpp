@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/terminal_cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -167,9 +167,9 @@ void Presenter::put_colours(Packed want, std::string& out, bool for_glyph) {
 
 void Presenter::put_glyph(std::uint8_t ch, std::string& out) const {
     if (caps_.utf8) {
-        out += cp437_utf8(ch);
+        out += pc::cp437::utf8_of(ch);
     } else {
-        out += static_cast<char>(cp437_raw_byte(ch));
+        out += static_cast<char>(pc::cp437::plain_byte(ch));
     }
 }
 
