@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real program in one real terminal emulator under a virtual display of its own, typed at
 # with real key and pointer events (XTEST, through xdotool) from scenario.txt. Checks the saved
-# report byte for byte, the exit code, the terminal's settings before and after, that the
-# terminal reports neither the pointer nor application-mode cursor keys once the program has
-# ended, and judges a screenshot of the menu, the filled form and the closing screen
-# (screen_check). Screenshots and figures stay in OUTDIR/EMULATOR/.
+# report byte for byte, the exit code, the terminal's settings before and after, that once
+# the program has ended the cursor stands on row 12, column 1 and the terminal reports
+# neither the pointer nor application-mode cursor keys, and judges a screenshot of the menu,
+# the filled form and the closing screen (screen_check). Screenshots and figures stay in
+# OUTDIR/EMULATOR/.
 #
 #   run_emulator.sh APPLY SCREEN_CHECK OUTDIR EMULATOR
 #
@@ -104,6 +105,7 @@ echo \$? > '$WORK/code'
 stty -g > '$WORK/after'
 stty raw -echo min 0 time 20
 while [ ! -e '$WORK/probe-go' ]; do sleep 0.1; done
+printf '\033[6n'
 : > '$WORK/probe-ready'
 cat > '$WORK/probe'
 : > '$WORK/probe-done'
@@ -260,8 +262,8 @@ xdotool click 1
 xdotool key --delay 40 x Up Escape
 for _ in $(seq 100); do [ -e "$WORK/probe-done" ] && break; sleep 0.1; done
 [ -e "$WORK/probe-done" ] || fail "the raw read after the end did not finish"
-if [ "$(od -An -c "$WORK/probe" | tr -s ' ')" != "$(printf 'x\033[A\033' | od -An -c | tr -s ' ')" ]; then
-    fail "after the end the terminal sent $(od -An -c "$WORK/probe" | tr -s ' ') for a pointer move, a click, x, Up and Esc; expected x 033 [ A 033 (no pointer reports, normal cursor keys)"
+if [ "$(od -An -c "$WORK/probe" | tr -s ' ')" != "$(printf '\033[12;1Rx\033[A\033' | od -An -c | tr -s ' ')" ]; then
+    fail "after the end the terminal sent $(od -An -c "$WORK/probe" | tr -s ' ') for a cursor position query, a pointer move, a click, x, Up and Esc; expected 033 [ 1 2 ; 1 R x 033 [ A 033 (the cursor on row 12, column 1; no pointer reports; normal cursor keys)"
 fi
 "$CHECK" report >"$WORK/expected"
 [ "$(ls -A "$RUN")" = ABC_DEF.APP ] || fail "expected exactly the file ABC_DEF.APP, found: $(ls -A "$RUN" | tr '\n' ' ')"

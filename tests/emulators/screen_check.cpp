@@ -423,6 +423,7 @@ int check_shot(const std::string& scenario, const std::string& case_list, const 
     std::vector<Cell> cells;
     Grid g;
     Figures f;
+    bool through_entry = false;
     for (const bool fade_entry : {false, true}) {
         terminal.fade_entry = fade_entry;
         std::vector<Cell> c = pc_cells(terminal);
@@ -433,12 +434,14 @@ int check_shot(const std::string& scenario, const std::string& case_list, const 
             cells = std::move(c);
             g = grid;
             f = figures;
+            through_entry = fade_entry;
         }
     }
     static const char* const modes[] = {"16 colours", "256 colours", "24-bit colour"};
-    std::printf("%s: %s; cell %dx%d px at +%d+%d; solid cells %d/%d; logo solid cells %d/%d; "
+    std::printf("%s: %s%s; cell %dx%d px at +%d+%d; solid cells %d/%d; logo solid cells %d/%d; "
                 "stacked blocks joined %d/%d; glyph cells showing their colour %d/%d\n",
-                name.c_str(), modes[int(terminal.mode)], g.cw, g.ch, g.ox, g.oy, f.solid_ok, f.solid, f.logo_solid_ok,
+                name.c_str(), modes[int(terminal.mode)],
+                through_entry ? " (fading colour through its palette entry)" : "", g.cw, g.ch, g.ox, g.oy, f.solid_ok, f.solid, f.logo_solid_ok,
                 f.logo_solid, f.pairs_ok, f.pairs, f.glyphs_ok, f.glyphs);
     bool pass = true;
     auto require = [&](bool ok, const char* what) {
