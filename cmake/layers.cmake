@@ -187,3 +187,30 @@ function(qvz_layer_probe target header expect)
         set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${pattern}")
     endif()
 endfunction()
+
+# qvz_layer_header_check(<target>)
+# A test that compiles each of the target's own headers alone, as the target compiles its
+# files: every header is whole by itself, and its includes meet its own layer's guard, even
+# where only files of a higher layer include it.
+function(qvz_layer_header_check target)
+    get_target_property(headers ${target} QVZ_OWN_HEADERS)
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    if(NOT headers)
+        return()
+    endif()
+    set(sources)
+    foreach(header ${headers})
+        string(MAKE_C_IDENTIFIER "${header}" id)
+        set(source ${CMAKE_CURRENT_BINARY_DIR}/layer_headers/${target}/${id}.cpp)
+        file(WRITE ${source} "#include \"${header}\"\n")
+        list(APPEND sources ${source})
+    endforeach()
+    add_library(headers_${target} OBJECT EXCLUDE_FROM_ALL ${sources})
+    target_include_directories(headers_${target} PRIVATE
+                               $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_options(headers_${target} PRIVATE ${QVZ_WARNINGS})
+    set(test layering.${target}.headers)
+    add_test(NAME ${test}
+             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target headers_${target} -j 4)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK qvz_build_tree LABELS layering)
+endfunction()
