@@ -34,10 +34,14 @@
 
 namespace {
 
-host::TerminalCaps caps_for(host::ColourMode mode) {
+// An xterm-like terminal (its entry has rep, ech and bce); with `palette`, one that also
+// answered the palette question, so the fade goes through a palette entry.
+host::TerminalCaps caps_for(host::ColourMode mode, bool palette = false) {
     host::TerminalCaps caps;
     caps.colour = mode;
     caps.utf8 = true;
+    caps.rep = caps.ech = caps.bce = true;
+    caps.palette = palette;
     return caps;
 }
 
@@ -155,11 +159,11 @@ struct ScratchDir {
     std::string path;
 };
 
-void BM_BytesSent(benchmark::State& state, host::ColourMode mode) {
+void BM_BytesSent(benchmark::State& state, host::ColourMode mode, bool palette) {
     ScratchDir scratch;
     for (auto _ : state) {
         pc::power_on();
-        PresentingHost h(caps_for(mode));
+        PresentingHost h(caps_for(mode, palette));
         pc::attach_host(&h);
         run_scenario(h);
         pc::attach_host(nullptr);
@@ -170,9 +174,11 @@ void BM_BytesSent(benchmark::State& state, host::ColourMode mode) {
         state.counters["form_open"] = average(h, "form", false);
     }
 }
-BENCHMARK_CAPTURE(BM_BytesSent, truecolour, host::ColourMode::TrueColour)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BytesSent, indexed256, host::ColourMode::Indexed256)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BytesSent, ansi16, host::ColourMode::Ansi16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, truecolour, host::ColourMode::TrueColour, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, truecolour_palette, host::ColourMode::TrueColour, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, indexed256, host::ColourMode::Indexed256, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, indexed256_palette, host::ColourMode::Indexed256, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BytesSent, ansi16, host::ColourMode::Ansi16, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void fill_varied_screen() {
     for (int i = 0; i < pc::kColumns * pc::kRows; ++i) {
@@ -346,12 +352,19 @@ void BM_ProgramStart(benchmark::State& state) {
         }
         std::string seen;
         char buf[4096];
+        bool answered = false;
         while (seen.find("\x1b[2J") == std::string::npos) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 2000) <= 0) break;
             const ssize_t n = read(master, buf, sizeof buf);
             if (n <= 0) break;
             seen.append(buf, static_cast<std::size_t>(n));
+            // Answered as a terminal answers the start-up round (device attributes only).
+            static constexpr char kAttributes[] = "\x1b[?64;1;2;6;22c";
+            if (!answered && seen.find("\x1b[c") != std::string::npos) {
+                answered = write(master, kAttributes, sizeof kAttributes - 1) ==
+                           static_cast<ssize_t>(sizeof kAttributes - 1);
+            }
         }
         const double used = child_cpu_ms(pid);
         timespec t1;

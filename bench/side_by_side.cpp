@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s path/to/apply\n", argv[0]);
         return 2;
     }
+    // Each program runs in a scratch directory.
+    apply = std::filesystem::absolute(apply).string();
     const char* idle_env = std::getenv("BENCH_IDLE_SECONDS");
     const int idle_seconds = idle_env != nullptr ? std::atoi(idle_env) : 30;
     char tmpl[] = "/tmp/qvz-side-XXXXXX";
