@@ -2,6 +2,7 @@
 // with the palette fade, and in a terminal that draws box and block glyphs two columns wide.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <sys/wait.h>
 
@@ -109,6 +110,29 @@ TEST(RealTerminal, ThePaletteFadeKeepsStartUpSmallAndThePaletteIsPutBack) {
     const int status = term.finish(3000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(term.received().find("\x1b]104;4\x1b\\", start.size()), std::string::npos);
+#endif
+}
+
+// The palette entry is put back however the program ends: a signal that ends it, a crash.
+TEST(RealTerminal, ThePaletteEntryIsPutBackOnASignalAndACrash) {
+#ifndef QVZ_APPLY_PATH
+    GTEST_SKIP() << "the program was not built";
+#else
+    for (const int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+        SCOPED_TRACE(sig);
+        ScratchDir scratch;
+        PtyTerminal::Options o = xterm_options(scratch);
+        o.env.push_back("COLORTERM=truecolor");
+        PtyTerminal term(o);
+        ASSERT_TRUE(term.started());
+        term.pump(5000, [&](const std::string& seen) { return seen.find(kPrompt) != std::string::npos; });
+        const std::size_t shown = term.received().size();
+        ASSERT_NE(term.received().find("\x1b]4;4;rgb:"), std::string::npos) << "the fade used the entry";
+        kill(term.pid(), sig);
+        const int status = term.finish(3000);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_NE(term.received().find("\x1b]104;4\x1b\\", shown), std::string::npos);
+    }
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +46,9 @@ PtyTerminal::PtyTerminal(const Options& options) : options_(options) {
     read_budget_start_us_ = start_us_;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+        // A program ended by a crash signal leaves no core file behind.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         for (const std::string& e : options.env) {
             const std::size_t eq = e.find('=');
