@@ -183,6 +183,8 @@ int PtyTerminal::finish(int grace_ms) {
             pump(10);
         }
         if (status != -1) {
+            // What it wrote last (its restore, on the way out) is still to be read.
+            pump(100);
             pid_ = -1;
         } else if (waitpid(pid_, &status, WNOHANG) == 0) {
             kill(pid_, SIGTERM);
