@@ -30,8 +30,8 @@ SCENARIO=$HERE/scenario.txt
 # urxvt and kitty save with Esc 0 instead, so that both ways are taken.
 default_cases() {
     case $1 in
-    xterm | st) echo "blocks,click,erase,insdel,mouse" ;;
-    urxvt | kitty) echo "blocks,click,erase,esc-digit,insdel,mouse" ;;
+    xterm | st) echo "blocks,click,erase,insdel,mouse,resize" ;;
+    urxvt | kitty) echo "blocks,click,erase,esc-digit,insdel,mouse,resize" ;;
     esac
 }
 ALL_CASES=$({ echo blocks; sed -n 's/^\[-\{0,1\}\([a-z0-9-]*\)\].*/\1/p' "$SCENARIO"; } | sort -u | paste -sd, -)
@@ -232,6 +232,15 @@ while IFS= read -r line; do
         sleep 0.5
         ;;
     pause) sleep "$(awk "BEGIN { print $rest / 1000 }")" ;;
+    resize)
+        # Back to the full size exactly as the window was opened; smaller by whole cells.
+        read -r cols rows <<<"$rest"
+        if [ "$cols" -ge "$COLS" ] && [ "$rows" -ge "$ROWS" ]; then
+            xdotool windowsize "$WIN" "$WIDTH" "$HEIGHT"
+        else
+            xdotool windowsize "$WIN" $((WIDTH - (COLS - cols) * CW)) $((HEIGHT - (ROWS - rows) * CH))
+        fi
+        ;;
     end)
         for _ in $(seq 100); do [ -s "$WORK/code" ] && break; sleep 0.1; done
         [ -s "$WORK/code" ] || fail "the program did not end"
@@ -250,6 +259,13 @@ done <"$SCENARIO"
 # The end: exit code, settings, the one report, and a terminal that is back in its own modes.
 code=$(cat "$WORK/code")
 [ "$code" = 0 ] || fail "exit code $code, expected 0: $(cat "$WORK/stderr")"
+"$CHECK" report >"$WORK/expected"
+[ "$(ls -A "$RUN")" = ABC_DEF.APP ] || fail "expected exactly the file ABC_DEF.APP, found: $(ls -A "$RUN" | tr '\n' ' ')"
+if ! cmp -s "$WORK/expected" "$RUN/ABC_DEF.APP"; then
+    diff <(od -c "$WORK/expected") <(od -c "$RUN/ABC_DEF.APP") | head -20
+    diff <(tr -d '\r' <"$WORK/expected" | iconv -f CP437 -t UTF-8) <(tr -d '\r' <"$RUN/ABC_DEF.APP" | iconv -f CP437 -t UTF-8) | head -20
+    fail "ABC_DEF.APP differs from the report the answers must give"
+fi
 for _ in $(seq 50); do [ -s "$WORK/after" ] && break; sleep 0.1; done
 [ -s "$WORK/after" ] || fail "the shell did not go on after the program"
 cmp -s "$WORK/before" "$WORK/after" || fail "stty -g differs after the end: $(cat "$WORK/before") / $(cat "$WORK/after")"
@@ -264,13 +280,6 @@ for _ in $(seq 100); do [ -e "$WORK/probe-done" ] && break; sleep 0.1; done
 [ -e "$WORK/probe-done" ] || fail "the raw read after the end did not finish"
 if [ "$(od -An -c "$WORK/probe" | tr -s ' ')" != "$(printf '\033[12;1Rx\033[A\033' | od -An -c | tr -s ' ')" ]; then
     fail "after the end the terminal sent $(od -An -c "$WORK/probe" | tr -s ' ') for a cursor position query, a pointer move, a click, x, Up and Esc; expected 033 [ 1 2 ; 1 R x 033 [ A 033 (the cursor on row 12, column 1; no pointer reports; normal cursor keys)"
-fi
-"$CHECK" report >"$WORK/expected"
-[ "$(ls -A "$RUN")" = ABC_DEF.APP ] || fail "expected exactly the file ABC_DEF.APP, found: $(ls -A "$RUN" | tr '\n' ' ')"
-if ! cmp -s "$WORK/expected" "$RUN/ABC_DEF.APP"; then
-    diff <(od -c "$WORK/expected") <(od -c "$RUN/ABC_DEF.APP") | head -20
-    diff <(tr -d '\r' <"$WORK/expected" | iconv -f CP437 -t UTF-8) <(tr -d '\r' <"$RUN/ABC_DEF.APP" | iconv -f CP437 -t UTF-8) | head -20
-    fail "ABC_DEF.APP differs from the report the answers must give"
 fi
 [ $PASS = 1 ] || fail "a screenshot shows a rendering fault (figures above; pictures in $OUT)"
 say "PASS (report, exit code, terminal settings and modes, screenshots in $OUT)"

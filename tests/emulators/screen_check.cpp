@@ -143,7 +143,9 @@ void replay(const std::vector<Step>& steps, const std::string& target) {
     pc::power_on();
     pc::attach_host(&host);
     bool reached = false;
+    bool too_small = false;  // the window is below 80 x 25: input does nothing
     for (const Step& s : steps) {
+        if (too_small && s.verb != "resize" && s.verb != "pause" && s.verb != "shot") continue;
         if (s.verb == "shot") {
             if (!s.words.empty() && s.words[0] == target) {
                 // Long enough for the fade, the form's opening and any pointer wait.
@@ -165,6 +167,9 @@ void replay(const std::vector<Step>& steps, const std::string& target) {
             host.pause(500'000);
         } else if (s.verb == "pause") {
             host.pause(std::stoll(s.words.at(0)) * 1000);
+        } else if (s.verb == "resize") {
+            // The form is the same again once the window has its size back.
+            too_small = std::stoi(s.words.at(0)) < kCols || std::stoi(s.words.at(1)) < kRows;
         } else if (s.verb == "point" || s.verb == "end") {
             // The first pointer report only sets the origin; the end needs no input.
         } else {
