@@ -31,6 +31,7 @@ struct Program {
 
 struct Figures {
     double start_bytes = -1, first_frame = -1, open_bytes = -1, per_char = -1, next_field = -1;
+    double start_wakeups = -1;
     double link_s[3] = {-1, -1, -1};
     double idle_wakeups = -1, idle_cpu_ms = -1, idle_bytes = -1, rss_kib = -1;
 };
@@ -67,6 +68,7 @@ Figures measure(const Program& p, const std::string& dir, int idle_seconds) {
         if (!t.started()) return f;
         t.settle(600, 10000);
         f.start_bytes = static_cast<double>(t.received().size());
+        f.start_wakeups = static_cast<double>(t.wakeups());
         f.first_frame = first_frame(t);
         if (!p.open_key.empty()) {
             const std::size_t before = t.received().size();
@@ -184,6 +186,7 @@ int main(int argc, char** argv) {
     const Column columns[] = {
         {"start-up bytes", [](const Figures& f) { return f.start_bytes; }, 0},
         {"first frame bytes", [](const Figures& f) { return f.first_frame; }, 0},
+        {"start-up wake-ups", [](const Figures& f) { return f.start_wakeups; }, 0},
         {"form open bytes", [](const Figures& f) { return f.open_bytes; }, 0},
         {"bytes / typed char", [](const Figures& f) { return f.per_char; }, 2},
         {"next field bytes", [](const Figures& f) { return f.next_field; }, 0},

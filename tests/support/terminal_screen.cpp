@@ -200,12 +200,12 @@ bool TerminalScreen::osc(std::string_view body) {
         const std::size_t semi = body.find(';', 2);
         if (semi == std::string_view::npos) return fail("bad OSC 4");
         const int entry = numbers(body.substr(2, semi - 2))[0];
-        const std::string_view spec = body.substr(semi + 1);
-        if (spec.size() != 12 || spec.substr(0, 4) != "rgb:" || spec[6] != '/' || spec[9] != '/') {
+        const std::string_view value = body.substr(semi + 1);
+        if (value.size() != 12 || value.substr(0, 4) != "rgb:" || value[6] != '/' || value[9] != '/') {
             return fail("bad OSC 4 colour");
         }
-        const int r = hex_value(spec.substr(4, 2)), g = hex_value(spec.substr(7, 2)),
-                  b = hex_value(spec.substr(10, 2));
+        const int r = hex_value(value.substr(4, 2)), g = hex_value(value.substr(7, 2)),
+                  b = hex_value(value.substr(10, 2));
         if (r < 0 || g < 0 || b < 0 || entry < 0 || entry > 255) return fail("bad OSC 4 colour");
         palette_[static_cast<std::size_t>(entry)] = (r << 16) | (g << 8) | b;
         ++palette_sets_;
