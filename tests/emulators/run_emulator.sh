@@ -30,8 +30,8 @@ SCENARIO=$HERE/scenario.txt
 # urxvt and kitty save with Esc 0 instead, so that both ways are taken.
 default_cases() {
     case $1 in
-    xterm | st) echo "blocks,click,erase,insdel,mouse,resize" ;;
-    urxvt | kitty) echo "blocks,click,erase,esc-digit,insdel,mouse,resize" ;;
+    xterm | st) echo "blocks,click,erase,fold,insdel,mouse,resize" ;;
+    urxvt | kitty) echo "blocks,click,erase,esc-digit,fold,insdel,mouse,resize" ;;
     esac
 }
 ALL_CASES=$({ echo blocks; sed -n 's/^\[-\{0,1\}\([a-z0-9-]*\)\].*/\1/p' "$SCENARIO"; } | sort -u | paste -sd, -)

@@ -33,6 +33,7 @@
 #include "host/scripted_host.h"
 #include "host/terminal_caps.h"
 #include "host/terminal_colour.h"
+#include "host/terminal_fold.h"
 #include "host/terminal_presenter.h"
 #include "pc/keyboard_layout.h"
 #include "pc/machine.h"
@@ -123,6 +124,22 @@ void add_keys(host::ScriptedHost& host, const std::vector<std::string>& keys) {
     }
 }
 
+// What the program makes of typed UTF-8 text: each character folded to printable ASCII or
+// dropped.
+std::string folded(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t cp = length == 1 ? b : b & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + std::size_t(k) < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
+        i += std::size_t(length);
+        if (const char c = host::fold_to_ascii(cp)) out += c;
+    }
+    return out;
+}
+
 // The scripted host, with a click whose release comes while the program sits in the wait
 // that follows the press, as a real click's does.
 class ReplayHost : public host::ScriptedHost {
@@ -154,7 +171,7 @@ void replay(const std::vector<Step>& steps, const std::string& target) {
                 break;
             }
         } else if (s.verb == "type") {
-            host.type(s.rest);
+            host.type(folded(s.rest));
         } else if (s.verb == "key") {
             add_keys(host, s.words);
         } else if (s.verb == "move") {
