@@ -18,26 +18,14 @@
 #include "host/terminal_host.h"
 #include "host/terminal_restore.h"
 #include "pc/machine.h"
+#include "support/pty_host.h"
 #include "support/pty_pair.h"
 
 namespace {
 
-host::TerminalHost::Options options_for(const PtyPair& pty, bool signals = false) {
-    host::TerminalHost::Options o;
-    o.query_timeout = 0;  // nobody answers the start-up questions here
-    o.in_fd = pty.slave;
-    o.out_fd = pty.slave;
-    o.caps.colour = host::ColourMode::TrueColour;
-    o.caps.utf8 = true;
-    o.caps.mouse = true;
-    o.esc_timeout = 5000;
-    o.handle_signals = signals;
-    return o;
-}
-
 struct TerminalHostTest : ::testing::Test {
     PtyPair pty;
-    host::TerminalHost terminal{options_for(pty)};
+    host::TerminalHost terminal{pty_host_options(pty)};
     termios before{};
 
     void SetUp() override {
@@ -298,6 +286,30 @@ TEST_F(TerminalHostTest, TheSpeakerRingsTheBellOnceWhenItGoesOn) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
 }
 
+// A host on a pty that asks for the kitty keyboard level at its start, attached to the PC
+// until it goes.
+struct QueryingHost {
+    static host::TerminalHost::Options asking(const PtyPair& pty) {
+        host::TerminalHost::Options o = pty_host_options(pty);
+        o.caps.query_keyboard = true;
+        return o;
+    }
+    PtyPair pty;
+    host::TerminalHost::Options options = asking(pty);
+    host::TerminalHost terminal{options};
+
+    QueryingHost() {
+        pc::power_on();
+        pc::attach_host(&terminal);
+    }
+    ~QueryingHost() {
+        terminal.finish();
+        pc::attach_host(nullptr);
+    }
+    QueryingHost(const QueryingHost&) = delete;
+    QueryingHost& operator=(const QueryingHost&) = delete;
+};
+
 }  // namespace
 
 // The start-up round on a terminal that answers: each case types the terminal's replies (and
@@ -317,71 +329,53 @@ TEST(TerminalHostQuery, TheKittyLevelIsPushedOnlyWhenItsAnswerComesBeforeDa1) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PtyPair pty;
-        host::TerminalHost::Options o = options_for(pty);
-        o.caps.query_keyboard = true;
-        host::TerminalHost terminal(o);
-        pc::power_on();
-        pc::attach_host(&terminal);
-        pty.type(c.replies);
+        QueryingHost h;
+        h.pty.type(c.replies);
         std::string error;
-        ASSERT_TRUE(terminal.start(error)) << error;
-        EXPECT_TRUE(terminal.await_startup_answers(1000000));
-        terminal.wait(pc::now() + 20000, true);
+        ASSERT_TRUE(h.terminal.start(error)) << error;
+        EXPECT_TRUE(h.terminal.await_startup_answers(1000000));
+        h.terminal.wait(pc::now() + 20000, true);
         std::string typed;
         for (const pc::KeyEntry& k : pc::machine.keyboard) typed += static_cast<char>(k.ch);
         EXPECT_EQ(typed, c.typed);
-        const std::string start = pty.output(50);
-        EXPECT_NE(start.find(host::startup_query(o.caps)), std::string::npos) << "the questions";
+        const std::string start = h.pty.output(50);
+        EXPECT_NE(start.find(host::startup_query(h.options.caps)), std::string::npos) << "the questions";
         EXPECT_EQ(start.find("\x1b[>1u") != std::string::npos, c.pushed);
-        terminal.finish();
-        EXPECT_EQ(pty.output(50).find("\x1b[<u") != std::string::npos, c.pushed);
-        pc::attach_host(nullptr);
+        h.terminal.finish();
+        EXPECT_EQ(h.pty.output(50).find("\x1b[<u") != std::string::npos, c.pushed);
     }
 }
 
 TEST(TerminalHostQuery, ATerminalThatNeverAnswersIsGivenUpOnAndNothingIsPushed) {
-    PtyPair pty;
-    host::TerminalHost::Options o = options_for(pty);
-    o.caps.query_keyboard = true;
-    host::TerminalHost terminal(o);
-    pc::power_on();
-    pc::attach_host(&terminal);
+    QueryingHost h;
     std::string error;
-    ASSERT_TRUE(terminal.start(error)) << error;
-    pty.type("x");
+    ASSERT_TRUE(h.terminal.start(error)) << error;
+    h.pty.type("x");
     const host::Micros t0 = host::monotonic_micros();
-    EXPECT_FALSE(terminal.await_startup_answers(100000));
+    EXPECT_FALSE(h.terminal.await_startup_answers(100000));
     EXPECT_GE(host::monotonic_micros() - t0, 100000u);
-    terminal.wait(pc::now() + 1000, true);
+    h.terminal.wait(pc::now() + 1000, true);
     ASSERT_EQ(pc::machine.keyboard.size(), 1u) << "the key typed meanwhile is kept";
-    terminal.finish();
-    EXPECT_EQ(pty.output(50).find("\x1b[<u"), std::string::npos);
-    pc::attach_host(nullptr);
+    h.terminal.finish();
+    EXPECT_EQ(h.pty.output(50).find("\x1b[<u"), std::string::npos);
 }
 
 // A program that ends right after its start: the DA1 reply still on its way is waited for
 // and taken in, so it cannot reach the shell after the end.
 TEST(TerminalHostQuery, AnEndSoonAfterTheStartWaitsForTheLateReply) {
-    PtyPair pty;
-    host::TerminalHost::Options o = options_for(pty);
-    o.caps.query_keyboard = true;
-    host::TerminalHost terminal(o);
-    pc::power_on();
-    pc::attach_host(&terminal);
+    QueryingHost h;
     std::string error;
-    ASSERT_TRUE(terminal.start(error)) << error;
-    std::thread answer([&pty] {
+    ASSERT_TRUE(h.terminal.start(error)) << error;
+    std::thread answer([&h] {
         usleep(50000);
-        pty.type("\x1b[?1u\x1b[?62;c");
+        h.pty.type("\x1b[?1u\x1b[?62;c");
     });
-    terminal.finish();
+    h.terminal.finish();
     answer.join();
     usleep(50000);
     int queued = -1;
-    ioctl(pty.slave, FIONREAD, &queued);
+    ioctl(h.pty.slave, FIONREAD, &queued);
     EXPECT_EQ(queued, 0);
-    EXPECT_TRUE(terminal.startup_answers().da1);
-    EXPECT_EQ(pty.output(50).find("\x1b[>1u"), std::string::npos) << "nothing is pushed at the end";
-    pc::attach_host(nullptr);
+    EXPECT_TRUE(h.terminal.startup_answers().da1);
+    EXPECT_EQ(h.pty.output(50).find("\x1b[>1u"), std::string::npos) << "nothing is pushed at the end";
 }
