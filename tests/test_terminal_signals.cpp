@@ -21,23 +21,11 @@
 #include "host/terminal_presenter.h"
 #include "pc/machine.h"
 #include "support/job_shell.h"
+#include "support/pty_host.h"
 #include "support/pty_pair.h"
 #include "support/terminal_screen.h"
 
 namespace {
-
-host::TerminalHost::Options options_for(const PtyPair& pty) {
-    host::TerminalHost::Options o;
-    o.query_timeout = 0;  // nobody answers the start-up questions here
-    o.in_fd = pty.slave;
-    o.out_fd = pty.slave;
-    o.caps.colour = host::ColourMode::TrueColour;
-    o.caps.utf8 = true;
-    o.caps.mouse = true;
-    o.esc_timeout = 5000;
-    o.handle_signals = true;
-    return o;
-}
 
 constexpr const char* kLeave = "\x1b[?25h\x1b[?7h";  // the end of the leave bytes
 constexpr const char* kMouseOn = "\x1b[?1006h";
@@ -62,7 +50,7 @@ void run_host_job(const PtyPair& pty, Job kind) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    host::TerminalHost child_host(options_for(pty));
+    host::TerminalHost child_host(pty_host_options(pty, true));
     pc::power_on();
     pc::attach_host(&child_host);
     std::string error;
@@ -149,6 +137,24 @@ bool wait_for_output(JobShell& shell, std::string& seen, std::size_t from, const
     return seen.find(what, from) != std::string::npos;
 }
 
+// Stops the job with SIGTSTP and waits until the shell sees it stopped.
+::testing::AssertionResult stop_job(JobShell& shell, std::string& seen) {
+    kill(shell.job(), SIGTSTP);
+    int status = 0;
+    if (!shell.next_state(status, 5000, seen)) return ::testing::AssertionFailure() << "the job did not stop";
+    if (!WIFSTOPPED(status)) return ::testing::AssertionFailure() << "not stopped: status " << status;
+    return ::testing::AssertionSuccess();
+}
+
+// Ends the job with SIGTERM: it ends by that signal and the terminal's settings are `before`.
+void end_by_sigterm(JobShell& shell, const PtyPair& pty, const termios& before, std::string& seen) {
+    kill(shell.job(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(shell.wait_end(status, 5000, seen)) << "the job did not end";
+    EXPECT_TRUE(ended_by(status, SIGTERM)) << status;
+    EXPECT_TRUE(same_settings(pty.settings(), before));
+}
+
 // Under a shell with job control: the stop gives the terminal back and the shell gets it;
 // fg gives it to the program again, which takes raw mode and redraws.
 TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
@@ -157,24 +163,19 @@ TEST(TerminalHostSignals, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
     JobShell shell(pty, [&] { run_host_job(pty, Job::Idle); });
     ASSERT_TRUE(shell.started());
     std::string seen = shell.output(50);
-    kill(shell.job(), SIGTSTP);
-    int status = 0;
-    ASSERT_TRUE(shell.next_state(status, 5000, seen)) << "the job did not stop";
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    ASSERT_TRUE(stop_job(shell, seen));
     EXPECT_TRUE(same_settings(pty.settings(), before));
     EXPECT_NE(seen.find(kLeave), std::string::npos) << "modes given back";
     EXPECT_FALSE(shell.job_in_foreground()) << "the shell has the terminal";
     const std::size_t mark = seen.size();
     shell.fg();
+    int status = 0;
     ASSERT_TRUE(shell.next_state(status, 5000, seen)) << "the job did not continue";
     EXPECT_TRUE(WIFCONTINUED(status)) << status;
     EXPECT_TRUE(raw_again(pty, before, shell, seen));
     EXPECT_TRUE(wait_for_output(shell, seen, mark, "\x1b[2J", 2000)) << "redrawn after the resume";
     EXPECT_NE(seen.find(kMouseOn, mark), std::string::npos) << "modes taken again";
-    kill(shell.job(), SIGTERM);
-    ASSERT_TRUE(shell.wait_end(status, 5000, seen)) << "the job did not end";
-    EXPECT_TRUE(ended_by(status, SIGTERM));
-    EXPECT_TRUE(same_settings(pty.settings(), before));
+    end_by_sigterm(shell, pty, before, seen);
 }
 
 // Resumed in the background (bg, or a plain SIGCONT while the shell has the terminal), the
@@ -185,10 +186,9 @@ TEST(TerminalHostSignals, AResumeInTheBackgroundWaitsForTheForeground) {
     JobShell shell(pty, [&] { run_host_job(pty, Job::Idle); });
     ASSERT_TRUE(shell.started());
     std::string seen = shell.output(50);
-    kill(shell.job(), SIGTSTP);
-    int status = 0;
-    ASSERT_TRUE(shell.next_state(status, 5000, seen) && WIFSTOPPED(status)) << status;
+    ASSERT_TRUE(stop_job(shell, seen));
     kill(shell.job(), SIGCONT);
+    int status = 0;
     // (The shell may see the continue, or only the stop that follows it at once.)
     ASSERT_TRUE(shell.next_state(status, 5000, seen)) << status;
     if (WIFCONTINUED(status)) {
@@ -201,10 +201,7 @@ TEST(TerminalHostSignals, AResumeInTheBackgroundWaitsForTheForeground) {
     ASSERT_TRUE(shell.next_state(status, 5000, seen) && WIFCONTINUED(status)) << status;
     EXPECT_TRUE(raw_again(pty, before, shell, seen));
     EXPECT_TRUE(wait_for_output(shell, seen, mark, "\x1b[2J", 2000)) << "redrawn in the foreground";
-    kill(shell.job(), SIGTERM);
-    ASSERT_TRUE(shell.wait_end(status, 5000, seen));
-    EXPECT_TRUE(ended_by(status, SIGTERM));
-    EXPECT_TRUE(same_settings(pty.settings(), before));
+    end_by_sigterm(shell, pty, before, seen);
 }
 
 // Started straight by a terminal, tmux or sshd, nobody could resume the program, so the
@@ -287,7 +284,7 @@ TEST(TerminalHostSignals, AStormOfStopsAndResumesLeavesNoStrayBytesAndTheModesRi
             if (more.empty() && seen.size() > mark) break;
             seen += more;
         }
-        TerminalScreen screen(options_for(pty).caps);
+        TerminalScreen screen(pty_host_options(pty, true).caps);
         ASSERT_TRUE(screen.feed(seen)) << mode_name << ": " << screen.error();
         const std::string difference = screen.difference(expected);
         EXPECT_EQ(difference, "") << mode_name;
