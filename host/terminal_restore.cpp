@@ -304,16 +304,29 @@ void discard_save() {
     (void)ignored;
 }
 
-void die_by(int sig) {
-    struct sigaction dfl{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
+// The signal set that holds `sig` alone.
+sigset_t only(int sig) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);
+    return set;
+}
+
+// Lets `sig` take its default action now, with the signal held by the caller: the default
+// action set (the one before goes to `previous` when asked for), the signal raised and then
+// let through on its own, which delivers it here. A stop returns once continued.
+void take_default_action(int sig, struct sigaction* previous = nullptr) {
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, previous);
+    const sigset_t set = only(sig);
     raise(sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);  // delivered here
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void die_by(int sig) {
+    take_default_action(sig);
     _exit(128 + sig);  // only if the signal was somehow not fatal
 }
 
@@ -328,15 +341,7 @@ void on_ending_signal(int sig) {
 void on_stop(int sig) {
     if (!g_active) {  // the terminal is not ours: stop as if there were no handler
         const int saved_errno = errno;
-        struct sigaction dfl{};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(sig, &dfl, nullptr);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, sig);
-        raise(sig);
-        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        take_default_action(sig);
         set_action(SIGTSTP, on_stop, SA_RESTART);
         errno = saved_errno;
         return;
@@ -366,16 +371,12 @@ void on_resize(int) {
 // The stop itself, with the signals held: SIGTSTP with its default action, let through on
 // its own. Returns once continued (or at once when the system drops the stop).
 void stop_here() {
-    set_action(SIGTSTP, SIG_DFL, 0);
     sigset_t pending;
     sigpending(&pending);
     if (!sigismember(&pending, SIGCONT)) {
-        raise(SIGTSTP);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, SIGTSTP);
-        sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until SIGCONT
-        sigprocmask(SIG_BLOCK, &only, nullptr);
+        take_default_action(SIGTSTP);  // stops here until SIGCONT
+        const sigset_t tstp = only(SIGTSTP);
+        sigprocmask(SIG_BLOCK, &tstp, nullptr);
     }
     set_action(SIGTSTP, on_stop, SA_RESTART);
 }
@@ -385,16 +386,10 @@ void stop_here() {
 void wait_for_foreground() {
     const pid_t owner = tcgetpgrp(g_tty_fd);
     if (owner < 0 || owner == getpgrp()) return;
-    struct sigaction dfl{}, previous{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTTOU, &dfl, &previous);
-    raise(SIGTTOU);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTTOU);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
+    struct sigaction previous{};
+    take_default_action(SIGTTOU, &previous);
+    const sigset_t ttou = only(SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
     sigaction(SIGTTOU, &previous, nullptr);
 }
 
