@@ -95,13 +95,7 @@ bool TerminalHost::start(std::string& error) {
         // Nothing has been drawn: the terminal goes back as it was.
         started_ = false;
         restore::give_back();
-        restore::extra_armed = 0;
-        restore::remove_handlers();
-        io_.set_wake_fd(-1);
-        for (int& fd : wake_pipe_) {
-            if (fd >= 0) close(fd);
-            fd = -1;
-        }
+        drop_hooks();
         return false;
     }
     return true;
@@ -115,6 +109,10 @@ void TerminalHost::finish() {
     core_.closing_frame(last);
     // The last frame goes out with the restore, within its bounded time.
     restore::give_back(last);
+    drop_hooks();
+}
+
+void TerminalHost::drop_hooks() {
     restore::extra_armed = 0;
     restore::remove_handlers();
     io_.set_wake_fd(-1);

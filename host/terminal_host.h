@@ -83,6 +83,10 @@ public:
     const StartupAnswers& startup_answers() const { return core_.startup_answers(); }
 
 private:
+    // After the terminal is given back: the kitty pop disarmed, the signal handlers and the
+    // wake-up pipe gone.
+    void drop_hooks();
+
     Options options_;
     PosixTerminalIo io_;
     TerminalCore core_;
