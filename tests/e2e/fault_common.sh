@@ -1,7 +1,7 @@
 # Shared steps of the fault tests: the real binary in a detached tmux session of 80 x 25 on a
 # private socket, started by a small shell that records the terminal settings before and
 # after the run, the program's pid and its exit status, and then keeps the pane open so that
-# its modes can be read. Sourced by the test_fault_*.sh
+# its modes can be read. Sourced by the test_fault_*.sh and test_input_*.sh
 # scripts; their first argument is the binary.
 
 set -euo pipefail
@@ -85,6 +85,19 @@ check_restored() {
     local modes
     modes=$(pane_modes app)
     [ "$modes" = "$BASELINE" ] || fail "terminal modes after the run: $modes, expected $BASELINE"
+}
+
+# The program ended with exit status 0 and left exactly the file $1 in the run directory.
+saved_ok() {
+    local status
+    status=$(wait_for_status)
+    [ "$status" = 0 ] || fail "exit status $status, expected 0 ($(cat "$WORK/stderr"))"
+    [ "$(ls -A "$RUN_DIR")" = "$1" ] || fail "expected exactly the file $1, found: $(ls -A "$RUN_DIR" | tr '\n' ' ')"
+}
+
+# Prints the saved report's answer for label $2 of file $1 (the program must have ended).
+saved_answer() {
+    LC_ALL=C sed -n "s/^$2\.*//p" "$RUN_DIR/$1" | tr -d '\r'
 }
 
 # No application file and no temporary file in the run directory.

@@ -4,13 +4,14 @@
 source "$(dirname "$0")/fault_common.sh"
 baseline_modes
 
-# Saves with F10 and prints the saved report's line for label $1.
-saved_answer() {
+# Waits for the program to end with exit status 0 and prints the answer for label $2 of the
+# saved file $1.
+answer_once_saved() {
     local name=$1 label=$2
     status=$(wait_for_status)
     [ "$status" = 0 ] || fail "exit status $status, expected 0"
     [ -f "$RUN_DIR/$name" ] || fail "$name was not saved"
-    LC_ALL=C sed -n "s/^$label\.*//p" "$RUN_DIR/$name" | tr -d '\r'
+    saved_answer "$name" "$label"
 }
 
 # A paste of 5000 characters: the handle takes its 42 positions' worth and no more, the paste
@@ -30,8 +31,8 @@ elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 handle=${paste:0:42}
 wait_for "[$handle]"
 keys F10
-[ "$(saved_answer "$handle.APP" 'HANDL.')" = "$handle" ] || fail "the handle line is not the first 42 characters"
-[ "$(saved_answer "$handle.APP" 'REAL NAME')" = "xyz" ] || fail "the paste ran on into the next field"
+[ "$(answer_once_saved "$handle.APP" 'HANDL.')" = "$handle" ] || fail "the handle line is not the first 42 characters"
+[ "$(answer_once_saved "$handle.APP" 'REAL NAME')" = "xyz" ] || fail "the paste ran on into the next field"
 check_restored
 echo "ok: a paste of 5000 characters fills the field, through in $elapsed_ms ms, the rest unaffected"
 next_case
@@ -47,7 +48,7 @@ keys -H 1b 5b 39 39 39 7a 1b 5b 3f 31 3b 32 63 1b 4f 7a 1b 5b 31 3b 32 33 34 7e 
 keys -H 1b 5d 31 31 3b 72 67 62 3a 30 2f 30 2f 30 07 1b 50 31 24 72 30 6d 1b 5c 1b 5f 47 4f 4b 1b 5c 44
 wait_for "[A(BCD"
 keys F10
-[ "$(saved_answer "A(BCD.APP" 'HANDL.')" = "A(BCD" ] || fail "stray characters reached the handle"
+[ "$(answer_once_saved "A(BCD.APP" 'HANDL.')" = "A(BCD" ] || fail "stray characters reached the handle"
 echo "ok: invalid UTF-8 and unknown sequences are dropped; only the valid ASCII after a broken form stays"
 next_case
 

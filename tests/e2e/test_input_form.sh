@@ -4,17 +4,6 @@
 source "$(dirname "$0")/fault_common.sh"
 baseline_modes
 
-# Prints the saved report's answer for label $2 of file $1 (the program must have ended).
-saved_answer() {
-    LC_ALL=C sed -n "s/^$2\.*//p" "$RUN_DIR/$1" | tr -d '\r'
-}
-saved_ok() {
-    local status
-    status=$(wait_for_status)
-    [ "$status" = 0 ] || fail "exit status $status, expected 0 ($(cat "$WORK/stderr"))"
-    [ "$(ls -A "$RUN_DIR")" = "$1" ] || fail "expected exactly the file $1, found: $(ls -A "$RUN_DIR" | tr '\n' ' ')"
-}
-
 # Erase-all answered "y": the screen shows empty fields with field 1's help, and F10 saves
 # empty answers, also for the fields that input had left.
 start_apply

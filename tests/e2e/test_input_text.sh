@@ -5,16 +5,6 @@
 source "$(dirname "$0")/fault_common.sh"
 baseline_modes
 
-saved_answer() {
-    LC_ALL=C sed -n "s/^$2\.*//p" "$RUN_DIR/$1" | tr -d '\r'
-}
-saved_ok() {
-    local status
-    status=$(wait_for_status)
-    [ "$status" = 0 ] || fail "exit status $status, expected 0 ($(cat "$WORK/stderr"))"
-    [ "$(ls -A "$RUN_DIR")" = "$1" ] || fail "expected exactly the file $1, found: $(ls -A "$RUN_DIR" | tr '\n' ' ')"
-}
-
 # Typed into the first five fields of the courier form: what each saves.
 start_apply
 open_courier_form
