@@ -68,6 +68,15 @@ wait_for_status() {
     fail "the program did not end"
 }
 
+# Sends SIG$1 to the program; it must end by that signal (exit status 128 + its number).
+end_by_signal() {
+    local status expected
+    kill -s "$1" "$APPLY_PID"
+    status=$(wait_for_status)
+    expected=$((128 + $(kill -l "$1")))
+    [ "$status" = "$expected" ] || fail "SIG$1: exit status $status, expected $expected"
+}
+
 # Waits up to 5 s until the program's process is gone.
 wait_until_gone() {
     local i

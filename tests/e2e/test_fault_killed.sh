@@ -10,9 +10,7 @@ start_apply
 open_courier_form
 text "HALF TYPED"
 wait_for "HALF TYPED"
-kill -s KILL "$APPLY_PID"
-status=$(wait_for_status)
-[ "$status" = 137 ] || fail "SIGKILL: exit status $status, expected 137"
+end_by_signal KILL
 check_no_file
 echo "ok: SIGKILL leaves no file"
 next_case

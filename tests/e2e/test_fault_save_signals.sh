@@ -42,11 +42,8 @@ for signal in TERM HUP INT; do
     keys F10
     wait_for_temporary
     t0=$(now_ms)
-    kill -s "$signal" "$APPLY_PID"
-    status=$(wait_for_status)
+    end_by_signal "$signal"
     took=$(($(now_ms) - t0))
-    expected=$((128 + $(kill -l "$signal")))
-    [ "$status" = "$expected" ] || fail "SIG$signal: exit status $status, expected $expected"
     [ "$took" -lt 2000 ] || fail "SIG$signal: the program took $took ms to end during a stalled save"
     [ "$(ls -A "$RUN_DIR")" = "ABC.APP" ] || fail "SIG$signal: files left: $(ls -A "$RUN_DIR" | tr '\n' ' ')"
     [ "$(cat "$RUN_DIR/ABC.APP")" = "$OLD" ] || fail "SIG$signal: the old file changed"

@@ -9,10 +9,7 @@ for signal in TERM HUP; do
     open_courier_form
     text "HALF TYPED"
     wait_for "HALF TYPED"
-    kill -s "$signal" "$APPLY_PID"
-    status=$(wait_for_status)
-    expected=$((128 + $(kill -l "$signal")))
-    [ "$status" = "$expected" ] || fail "SIG$signal: exit status $status, expected $expected"
+    end_by_signal "$signal"
     check_restored
     check_no_file
     echo "ok: SIG$signal ends the program by that signal, terminal given back, no file"

@@ -39,9 +39,7 @@ if grep -qE '\[[0-9;?]+[a-zA-Z]' <<<"$after"; then fail "stray sequence text on 
 [ "$after" = "$before" ] || fail "the picture changed in the storm"
 text "XYZ"
 wait_for "XYZ"
-kill -s TERM "$APPLY_PID"
-status=$(wait_for_status)
-[ "$status" = 143 ] || fail "exit status $status after SIGTERM"
+end_by_signal TERM
 check_restored
 echo "ok: without job control a stop keeps the terminal; a storm leaves the picture and the modes right"
 next_case
