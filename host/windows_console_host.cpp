@@ -331,6 +331,21 @@ void WindowsConsoleHost::write_cells(const Picture& picture) {
     ReleaseSRWLockExclusive(&output_lock);
 }
 
+// The whole window black and blank, so that nothing that was there before shows beside the
+// picture in a window larger than 80 x 25 (as the presenter does with sequences).
+void WindowsConsoleHost::clear_window_cells() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return;
+    const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
+    AcquireSRWLockExclusive(&output_lock);
+    for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom && taken != 0; ++row) {
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(out_, L' ', width, COORD{info.srWindow.Left, row}, &done);
+        FillConsoleOutputAttribute(out_, 0, width, COORD{info.srWindow.Left, row}, &done);
+    }
+    ReleaseSRWLockExclusive(&output_lock);
+}
+
 void WindowsConsoleHost::write_notice_cells(int cols, int rows) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(out_, &info)) return;
@@ -366,6 +381,7 @@ void WindowsConsoleHost::present(Micros t) {
     bell_ = false;
     if (!too_small_) {
         if (cells_) {
+            if (force_frame_) clear_window_cells();
             write_cells(picture_);
         } else {
             presenter_.frame(picture_, frame_);

@@ -51,6 +51,7 @@ private:
     void write_out(const std::string& utf8);
     void write_cells(const Picture& picture);
     void write_notice_cells(int cols, int rows);
+    void clear_window_cells();
     bool take_input();
     void check_size();
     [[noreturn]] void console_lost();
