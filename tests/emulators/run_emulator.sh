@@ -85,7 +85,7 @@ fail() {
     exit 1
 }
 
-# A display of our own: Xvfb picks a free number and writes it to the pipe once it is ready.
+# A display of our own: Xvfb picks a free number and writes it to the file once it is ready.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
