@@ -12,6 +12,6 @@ add_executable(apply ${CMAKE_SOURCE_DIR}/program/main_windows.cpp ${CMAKE_SOURCE
 target_link_libraries(apply PRIVATE qvz_app qvz_windows_host)
 target_compile_options(apply PRIVATE ${QVZ_WARNINGS})
 target_compile_definitions(apply PRIVATE QVZ_VERSION="${PROJECT_VERSION}")
-set_target_properties(apply PROPERTIES QVZ_OWN_HEADERS "program/command_line.h" QVZ_LAYERS_BELOW "qvz_app;qvz_windows_host")
+set_target_properties(apply PROPERTIES QVZ_OWN_HEADERS "program/command_line.h;program/run_system.h" QVZ_LAYERS_BELOW "qvz_app;qvz_windows_host")
 qvz_guard_includes(apply)
 install(TARGETS apply RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
