@@ -52,6 +52,17 @@ PtyTerminal::Options xterm_options(const ScratchDir& scratch) {
 
 const std::string kPrompt = "S\xce\xb5LECT";
 
+PtyTerminal::Options truecolour_xterm_options(const ScratchDir& scratch) {
+    PtyTerminal::Options o = xterm_options(scratch);
+    o.env.push_back("COLORTERM=truecolor");
+    return o;
+}
+
+// Reads what the program sends until its menu prompt has come, for at most `ms`.
+void pump_to_menu(PtyTerminal& term, int ms) {
+    term.pump(ms, [](const std::string& seen) { return seen.find(kPrompt) != std::string::npos; });
+}
+
 // Behind a terminal that reads at 9600 bps, frames must not queue: the menu (its prompt, the
 // fade's last colours) is complete within twice the time one full frame of it takes on the
 // link, and what arrives replays to exactly that menu.
@@ -71,8 +82,7 @@ TEST(RealTerminal, OverA9600BpsLinkTheMenuIsCompleteWithinTwoFullFrames) {
     o.answer_palette = false;  // the fade is drawn cell by cell
     PtyTerminal term(o);
     ASSERT_TRUE(term.started());
-    term.pump(static_cast<int>(bound_us / 1000) + 5000,
-              [&](const std::string& seen) { return seen.find(kPrompt) != std::string::npos; });
+    pump_to_menu(term, static_cast<int>(bound_us / 1000) + 5000);
     // Nothing more comes once the menu stands.
     term.settle(400, 5000);
     ASSERT_FALSE(term.chunks().empty());
@@ -96,11 +106,9 @@ TEST(RealTerminal, ThePaletteFadeKeepsStartUpSmallAndThePaletteIsPutBack) {
     GTEST_SKIP() << "the program was not built";
 #else
     ScratchDir scratch;
-    PtyTerminal::Options o = xterm_options(scratch);
-    o.env.push_back("COLORTERM=truecolor");
-    PtyTerminal term(o);
+    PtyTerminal term(truecolour_xterm_options(scratch));
     ASSERT_TRUE(term.started());
-    term.pump(5000, [&](const std::string& seen) { return seen.find(kPrompt) != std::string::npos; });
+    pump_to_menu(term, 5000);
     term.settle(300, 5000);
     const std::string start = term.received();
     EXPECT_NE(start.find(kPrompt), std::string::npos);
@@ -121,11 +129,9 @@ TEST(RealTerminal, ThePaletteEntryIsPutBackOnASignalAndACrash) {
     for (const int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
         SCOPED_TRACE(sig);
         ScratchDir scratch;
-        PtyTerminal::Options o = xterm_options(scratch);
-        o.env.push_back("COLORTERM=truecolor");
-        PtyTerminal term(o);
+        PtyTerminal term(truecolour_xterm_options(scratch));
         ASSERT_TRUE(term.started());
-        term.pump(5000, [&](const std::string& seen) { return seen.find(kPrompt) != std::string::npos; });
+        pump_to_menu(term, 5000);
         const std::size_t shown = term.received().size();
         ASSERT_NE(term.received().find("\x1b]4;4;rgb:"), std::string::npos) << "the fade used the entry";
         kill(term.pid(), sig);
